@@ -1,0 +1,36 @@
+#pragma once
+// Date-times as the club database and the browser applications count them: days since
+// 30 December 1899, the fraction being the time of day (local time, no zone). 0 means no date.
+
+#include <chrono>
+#include <cstdint>
+
+namespace valdrix {
+
+class DateHeure {
+ public:
+  constexpr DateHeure() = default;
+  constexpr explicit DateHeure(double jours) : jours_(jours) {}
+
+  static constexpr double JOURS_1899_A_1970 = 25569.0;
+
+  // Seconds since 1 January 1970 read as a wall-clock time, without any zone conversion.
+  static constexpr DateHeure DepuisSecondesUnix(std::int64_t secondes) {
+    return DateHeure(static_cast<double>(secondes) / 86400.0 + JOURS_1899_A_1970);
+  }
+  // The local wall-clock time of a system time point.
+  static DateHeure DepuisHeureSysteme(std::chrono::system_clock::time_point t);
+  static DateHeure Maintenant() { return DepuisHeureSysteme(std::chrono::system_clock::now()); }
+
+  constexpr double Jours() const { return jours_; }
+  constexpr bool EstVide() const { return jours_ == 0.0; }
+  // The same wall-clock time as seconds since 1970, rounded to the millisecond.
+  std::int64_t MillisecondesUnix() const;
+
+  friend constexpr auto operator<=>(const DateHeure&, const DateHeure&) = default;
+
+ private:
+  double jours_ = 0.0;
+};
+
+}  // namespace valdrix

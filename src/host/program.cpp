@@ -1,0 +1,63 @@
+#include "host/program.hpp"
+
+#include "host/config.hpp"
+#include "host/log.hpp"
+#include "host/translations.hpp"
+#include "host/unavailable.hpp"
+
+#include <boost/asio/post.hpp>
+
+namespace valdrix {
+
+namespace asio = boost::asio;
+
+void PreparerProgramme() {
+  LireFichierConfig();
+  const TEnr_Interface& c = ConfigInterface();
+  ChargerTraduction(LangueUtilisateur(), c.sCheminBrenk);
+  const TTraductions& T = Traductions();
+  Log(T[4105] + " (" + T[289] + "): " + c.sIP_Base);
+  Log(T[4105] + " (" + T[5332] + "): " + c.sIP_Externe);
+  Log(T[4105] + " (" + T[4450] + "): " + c.sIP_Interne);
+  if (c.iCodeCentreForce != -1) Log(T[1570] + ": " + std::to_string(c.iCodeCentreForce));
+}
+
+Programme::Programme()
+    : travailCoeur_(coeur_.get_executor()),
+      travailReseau_(reseau_.get_executor()),
+      parametres_(std::make_unique<ParametresIndisponibles>()),
+      http_(std::make_unique<HttpIndisponible>()),
+      evenements_(std::make_unique<EvenementsIndisponibles>()) {
+  const unsigned n = std::max(2u, std::thread::hardware_concurrency());
+  for (unsigned i = 0; i < n; ++i) threadsReseau_.emplace_back([this] { reseau_.run(); });
+}
+
+Programme::~Programme() {
+  serveur_.reset();
+  travailReseau_.reset();
+  reseau_.stop();
+  for (auto& t : threadsReseau_) t.join();
+}
+
+void Programme::Preparer(IFaceOperateur& face, DelaisServeur delais) {
+  DependancesServeur d;
+  d.parametres = parametres_.get();
+  d.http = http_.get();
+  d.evenements = evenements_.get();
+  d.face = &face;
+  d.reseau = &reseau_;
+  serveur_ = std::make_unique<TServeurValdrix>(coeur_, d, delais);
+  asio::post(coeur_, [this] { serveur_->Lancer(); });
+}
+
+void Programme::ExecuterCoeur() { coeur_.run(); }
+
+void Programme::Quitter() {
+  asio::post(coeur_, [this] {
+    if (serveur_) serveur_->Fermer();
+    travailCoeur_.reset();
+    coeur_.stop();
+  });
+}
+
+}  // namespace valdrix

@@ -1,0 +1,51 @@
+#pragma once
+// The server process assembled: the core executor, the network threads, the subsystems and the
+// life cycle. The headless main and the Qt console drive it the same way.
+
+#include "host/interfaces.hpp"
+#include "host/server.hpp"
+#include "host/single_instance.hpp"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace valdrix {
+
+// The start steps of the program entry that come before any window: configuration, then
+// translations and the console log lines that follow them.
+void PreparerProgramme();
+
+class Programme {
+ public:
+  Programme();
+  ~Programme();
+
+  boost::asio::io_context& Coeur() { return coeur_; }
+  boost::asio::io_context& Reseau() { return reseau_; }
+  TServeurValdrix& Serveur() { return *serveur_; }
+
+  // Wires the operator front and arms the first start. Call once, before ExecuterCoeur.
+  void Preparer(IFaceOperateur& face, DelaisServeur delais = {});
+  // Runs the core executor on the calling thread until Quitter.
+  void ExecuterCoeur();
+  // Closes the server (stop, events, database) on the core thread, then ends ExecuterCoeur.
+  void Quitter();
+
+ private:
+  boost::asio::io_context coeur_;
+  boost::asio::io_context reseau_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> travailCoeur_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> travailReseau_;
+  std::vector<std::thread> threadsReseau_;
+
+  std::unique_ptr<IParametres> parametres_;
+  std::unique_ptr<IServeurHttp> http_;
+  std::unique_ptr<IEvenements> evenements_;
+  std::unique_ptr<TServeurValdrix> serveur_;
+};
+
+}  // namespace valdrix
