@@ -1,5 +1,6 @@
 // valdrix: the club server. Headless by default; --console opens the operator window.
 
+#include "app/assembly.hpp"
 #include "host/program.hpp"
 #include "host/single_instance.hpp"
 #include "host/system.hpp"
@@ -39,7 +40,7 @@ void Aide() {
 int Headless(const valdrix::VerrouInstance& verrou) {
   valdrix::FaceTerminal face;
   valdrix::PreparerProgramme();
-  valdrix::Programme programme;
+  valdrix::Programme programme(valdrix::AssemblerSousSystemes);
   valdrix::EcouteReveil reveil(programme.Coeur(), verrou.Socket(), [&face] { face.Montrer(); });
   boost::asio::signal_set signaux(programme.Coeur(), SIGTERM, SIGINT, SIGHUP);
   signaux.add(SIGUSR1);

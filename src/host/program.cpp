@@ -22,18 +22,21 @@ void PreparerProgramme() {
   if (c.iCodeCentreForce != -1) Log(T[1570] + ": " + std::to_string(c.iCodeCentreForce));
 }
 
-Programme::Programme()
-    : travailCoeur_(coeur_.get_executor()),
-      travailReseau_(reseau_.get_executor()),
-      parametres_(std::make_unique<ParametresIndisponibles>()),
-      http_(std::make_unique<HttpIndisponible>()),
-      evenements_(std::make_unique<EvenementsIndisponibles>()) {
+Programme::Programme(const Fabrique& fabrique)
+    : travailCoeur_(coeur_.get_executor()), travailReseau_(reseau_.get_executor()) {
+  SousSystemes s;
+  if (fabrique) s = fabrique(coeur_, reseau_);
+  parametres_ = s.parametres ? std::move(s.parametres) : std::make_unique<ParametresIndisponibles>();
+  http_ = s.http ? std::move(s.http) : std::make_unique<HttpIndisponible>();
+  evenements_ = s.evenements ? std::move(s.evenements) : std::make_unique<EvenementsIndisponibles>();
   const unsigned n = std::max(2u, std::thread::hardware_concurrency());
   for (unsigned i = 0; i < n; ++i) threadsReseau_.emplace_back([this] { reseau_.run(); });
 }
 
 Programme::~Programme() {
   serveur_.reset();
+  http_.reset();
+  evenements_.reset();
   travailReseau_.reset();
   reseau_.stop();
   for (auto& t : threadsReseau_) t.join();

@@ -9,6 +9,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -19,9 +20,20 @@ namespace valdrix {
 // translations and the console log lines that follow them.
 void PreparerProgramme();
 
+// The subsystems the life cycle starts and stops. Missing ones are replaced by stand-ins that
+// make a start fail the way an unreachable database does.
+struct SousSystemes {
+  std::unique_ptr<IParametres> parametres;
+  std::unique_ptr<IServeurHttp> http;
+  std::unique_ptr<IEvenements> evenements;
+};
+
 class Programme {
  public:
-  Programme();
+  // `fabrique` builds the subsystems once the executors exist (they may need them).
+  using Fabrique = std::function<SousSystemes(boost::asio::io_context& coeur,
+                                              boost::asio::io_context& reseau)>;
+  explicit Programme(const Fabrique& fabrique = nullptr);
   ~Programme();
 
   boost::asio::io_context& Coeur() { return coeur_; }

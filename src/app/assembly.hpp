@@ -1,0 +1,9 @@
+#pragma once
+#include "host/program.hpp"
+
+namespace valdrix {
+
+// Builds the server's subsystems: the place where each subsystem plugs into the life cycle.
+SousSystemes AssemblerSousSystemes(boost::asio::io_context& coeur, boost::asio::io_context& reseau);
+
+}  // namespace valdrix
