@@ -92,9 +92,11 @@ ResultatLectureConfig LireFichierConfigDepuis(const std::filesystem::path& dossi
   return resultat;
 }
 
-void LireFichierConfig() {
+void LireFichierConfig() { LireFichierConfig(DossierProgramme()); }
+
+void LireFichierConfig(const std::filesystem::path& dossierProgramme) {
   TEnr_Interface& c = ConfigInterface();
-  const auto resultat = LireFichierConfigDepuis(DossierProgramme(), c);
+  const auto resultat = LireFichierConfigDepuis(dossierProgramme, c);
   // The translation table is not loaded yet: these two use the built-in texts.
   if (resultat.etat == EtatFichierConfig::Absent) {
     Log(TexteIntegre(1096));

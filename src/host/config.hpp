@@ -78,6 +78,7 @@ ResultatLectureConfig LireFichierConfigDepuis(const std::filesystem::path& dossi
 
 // The full first step of the console's creation: the file, the logs of what went wrong,
 // the public and local addresses, the folders.
+void LireFichierConfig(const std::filesystem::path& dossierProgramme);
 void LireFichierConfig();
 
 }  // namespace valdrix
