@@ -92,7 +92,12 @@ ResultatLectureConfig LireFichierConfigDepuis(const std::filesystem::path& dossi
   return resultat;
 }
 
-void LireFichierConfig() { LireFichierConfig(DossierProgramme()); }
+// The configuration sits beside the program; VALDRIX_DOSSIER names another folder for it, so a
+// demo or a test run can keep its own settings without copying the program.
+void LireFichierConfig() {
+  const char* dossier = std::getenv("VALDRIX_DOSSIER");
+  LireFichierConfig(dossier && *dossier ? std::filesystem::path(dossier) : DossierProgramme());
+}
 
 void LireFichierConfig(const std::filesystem::path& dossierProgramme) {
   TEnr_Interface& c = ConfigInterface();
