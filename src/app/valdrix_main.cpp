@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
 
   if (console) {
 #if VALDRIX_AVEC_CONSOLE
-    return valdrix::ExecuterConsole(argc, argv, *verrou);
+    return valdrix::ExecuterConsole(argc, argv, *verrou, valdrix::AssemblerSousSystemes);
 #else
     std::cerr << "valdrix: this build has no console\n";
     return 2;
