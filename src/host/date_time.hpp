@@ -4,8 +4,20 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace valdrix {
+
+// A date-time taken apart into its calendar fields.
+struct DateDecomposee {
+  int annee = 1899;
+  int mois = 12;  // 1..12
+  int jour = 30;  // 1..31
+  int heure = 0;
+  int minute = 0;
+  int seconde = 0;
+  int milliseconde = 0;
+};
 
 class DateHeure {
  public:
@@ -21,6 +33,13 @@ class DateHeure {
   // The local wall-clock time of a system time point.
   static DateHeure DepuisHeureSysteme(std::chrono::system_clock::time_point t);
   static DateHeure Maintenant() { return DepuisHeureSysteme(std::chrono::system_clock::now()); }
+  // The date-time of calendar fields; nullopt when a field is out of its range (31 February,
+  // hour 24...).
+  static std::optional<DateHeure> Composer(const DateDecomposee& d);
+
+  DateDecomposee Decomposer() const;
+  // The day without its time of day.
+  DateHeure Jour() const;
 
   constexpr double Jours() const { return jours_; }
   constexpr bool EstVide() const { return jours_ == 0.0; }

@@ -1,0 +1,59 @@
+#pragma once
+// A request as the front and the application sessions see it, and the answer they fill in. The
+// network side builds the one and sends the other; nothing here touches a socket.
+
+#include <boost/beast/http/file_body.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace valdrix {
+
+namespace http = boost::beast::http;
+
+struct TRequeteHttp {
+  http::request<http::string_body> message;  // method, target, headers, body as received
+  std::string sAdresseClient;                // the peer's IPv4 address
+
+  // Filled from `message` by Preparer.
+  std::string sDocument;    // the path, percent-decoded, without the query
+  std::vector<std::string> lstParametres;  // "name=value", decoded: query first, then form
+  std::string sCorps;       // the raw body; empty when the body was a form
+  std::string sFormulaire;  // the form text as received, for an url-encoded body
+
+  // Fills the derived members. Call once the message and the address are set.
+  void Preparer();
+
+  http::verb Methode() const { return message.method(); }
+  // A header's value, "" when absent.
+  std::string_view Entete(http::field champ) const;
+  std::string_view Entete(std::string_view nom) const;
+};
+
+struct TReponseHttp {
+  http::response<http::string_body> message;  // status, headers and a text body
+  // When set, the body is this file instead of the text.
+  std::optional<http::file_body::value_type> fichier;
+};
+
+// Percent-decoding; "+" becomes a space only when `plusEspace` (form fields). A "%" not
+// followed by two hexadecimal digits is kept as it is.
+std::string DecoderPourcent(std::string_view texte, bool plusEspace);
+
+// ASCII-only case changes, as the paths and keys of the applications need.
+std::string Majuscules(std::string_view texte);
+std::string Minuscules(std::string_view texte);
+bool EgalSansCasse(std::string_view a, std::string_view b);
+
+// RFC 7231 date ("Sun, 06 Nov 1994 08:49:37 GMT").
+std::string DateHttp(std::chrono::system_clock::time_point t);
+std::string DateHttp(std::int64_t secondesUnix);
+
+}  // namespace valdrix
