@@ -1,12 +1,20 @@
 #include "app/assembly.hpp"
 
+#include "db/data_module.hpp"
+#include "db/parameters.hpp"
 #include "host/http_server.hpp"
 
 namespace valdrix {
 
-SousSystemes AssemblerSousSystemes(boost::asio::io_context& /*coeur*/,
+SousSystemes AssemblerSousSystemes(boost::asio::io_context& coeur,
                                    boost::asio::io_context& reseau) {
   SousSystemes s;
+  // The data module: "Brenk_Pooled", the main connection, the database watch and the card and
+  // planning events; the start parameters run on it. Holders of kiosk, instant-planning and
+  // planning-TV sessions register with dm->AjouterDestinataires.
+  auto dm = std::make_shared<TdmInterface>(coeur);
+  s.parametres = std::make_unique<TParametresBase>(dm);
+  s.evenements = EvenementsDe(dm);
   // The applications register their session factories on http->Sessions() as they join.
   auto http = std::make_unique<TServeurHttp>(reseau);
   s.http = std::move(http);

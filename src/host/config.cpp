@@ -14,7 +14,7 @@ namespace valdrix {
 
 // AES-256-CBC of the development password under the development key, in Base64 (see
 // db/password).
-const char* const MDP_Q57_PAR_DEFAUT = "QoW8lUdApWAZ5h3m7x+g9A==";
+const char* const MDP_Q57_PAR_DEFAUT = "Dr4Xi/2Cz1l5RNF+Pw1BNA==";
 
 TEnr_Interface& ConfigInterface() {
   static TEnr_Interface config;

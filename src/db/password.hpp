@@ -1,0 +1,28 @@
+#pragma once
+// The database password as the configuration stores it (`MotDePasse`): AES-256-CBC, in Base64,
+// under a 64-character key whose first 32 characters are the cipher key and the next 16 the
+// initialisation vector. The key is a setting of the machine, never the program's.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace valdrix {
+
+// The 64-character key: the environment variable VALDRIX_CLE, else the first line of the file
+// named by VALDRIX_CLE_FICHIER, else the development key. A setting that is not 64 characters
+// long is logged and gives no key (the stored text is then used as it is).
+std::optional<std::string> CleChiffrement();
+// The development key, for development databases only.
+const std::string& CleDeveloppement();
+
+// The enciphered text of `motDePasse` under `cle`, in Base64. Empty when `cle` is unusable.
+std::string ChiffrerMotDePasse(std::string_view motDePasse, std::string_view cle);
+// The password back; nullopt when the text does not decipher under `cle`.
+std::optional<std::string> DechiffrerMotDePasse(std::string_view chiffre, std::string_view cle);
+
+// What a connection uses: the deciphered `MotDePasse` under the machine's key, or the stored
+// text unchanged when it does not decipher.
+std::string MotDePasseBase(std::string_view chiffre);
+
+}  // namespace valdrix

@@ -1,0 +1,63 @@
+#include "db/row_reader.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace valdrix {
+namespace {
+
+bool EstNul(const soci::row& r, const std::string& nom) {
+  return r.get_indicator(nom) == soci::i_null;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> LireEntier(std::string_view texte) {
+  while (!texte.empty() && texte.front() == ' ') texte.remove_prefix(1);
+  while (!texte.empty() && texte.back() == ' ') texte.remove_suffix(1);
+  if (!texte.empty() && texte.front() == '+') texte.remove_prefix(1);
+  std::int64_t valeur = 0;
+  const auto [fin, ec] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
+  if (texte.empty() || ec != std::errc() || fin != texte.data() + texte.size()) return std::nullopt;
+  return valeur;
+}
+
+std::int64_t EntierColonne(const soci::row& r, const std::string& nom, std::int64_t siNul) {
+  if (EstNul(r, nom)) return siNul;
+  switch (r.get_properties(nom).get_data_type()) {
+    case soci::dt_integer: return r.get<int>(nom);
+    case soci::dt_long_long: return r.get<long long>(nom);
+    case soci::dt_unsigned_long_long:
+      return static_cast<std::int64_t>(r.get<unsigned long long>(nom));
+    case soci::dt_double: return std::llround(r.get<double>(nom));
+    case soci::dt_string: return LireEntier(r.get<std::string>(nom)).value_or(siNul);
+    default: return siNul;
+  }
+}
+
+std::string TexteColonne(const soci::row& r, const std::string& nom) {
+  if (EstNul(r, nom)) return {};
+  switch (r.get_properties(nom).get_data_type()) {
+    case soci::dt_string: return r.get<std::string>(nom);
+    case soci::dt_integer: return std::to_string(r.get<int>(nom));
+    case soci::dt_long_long: return std::to_string(r.get<long long>(nom));
+    default: return {};
+  }
+}
+
+bool BooleenColonne(const soci::row& r, const std::string& nom) {
+  return EntierColonne(r, nom) == -1;
+}
+
+Montant MontantColonne(const soci::row& r, const std::string& nom) {
+  if (EstNul(r, nom)) return {};
+  switch (r.get_properties(nom).get_data_type()) {
+    case soci::dt_double: return Montant::DepuisDouble(r.get<double>(nom)).value_or(Montant{});
+    case soci::dt_integer: return Montant::DepuisUnites(r.get<int>(nom));
+    case soci::dt_long_long: return Montant::DepuisUnites(r.get<long long>(nom));
+    default: return {};
+  }
+}
+
+}  // namespace valdrix

@@ -1,0 +1,25 @@
+#pragma once
+// Reading the columns of a SOCI row by name the way the club database fills them: NULL is the
+// neutral value, integers of any width read alike, booleans are -1.
+
+#include "host/amount.hpp"
+
+#include <soci/row.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace valdrix {
+
+// A whole number written in decimal (spaces around allowed); nullopt for anything else.
+std::optional<std::int64_t> LireEntier(std::string_view texte);
+
+std::int64_t EntierColonne(const soci::row& r, const std::string& nom, std::int64_t siNul = 0);
+std::string TexteColonne(const soci::row& r, const std::string& nom);
+// True when the column holds -1.
+bool BooleenColonne(const soci::row& r, const std::string& nom);
+Montant MontantColonne(const soci::row& r, const std::string& nom);
+
+}  // namespace valdrix
