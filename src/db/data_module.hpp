@@ -27,7 +27,7 @@ class TdmInterface final : public IEvenements {
   using Horloge = std::function<std::chrono::system_clock::time_point()>;
 
   struct Options {
-    std::chrono::milliseconds controleConnexion{900000};  // the database watch
+    std::chrono::milliseconds controleConnexion{900000};  // the database watch; 0: none
     Horloge horloge;                                       // the repeat rule's clock
   };
 
