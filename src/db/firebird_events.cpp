@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <thread>
 #include <stdexcept>
+#include <thread>
 
 namespace valdrix {
 namespace {
@@ -28,7 +28,7 @@ class Statut {
  public:
   explicit Statut(Firebird::IMaster* maitre) : statut_(maitre->getStatus()), enveloppe_(statut_) {}
   ~Statut() { statut_->dispose(); }
-  Firebird::ThrowStatusWrapper* operator&() { return &enveloppe_; }
+  Firebird::ThrowStatusWrapper* Enveloppe() { return &enveloppe_; }
 
  private:
   Firebird::IStatus* statut_;
@@ -76,7 +76,7 @@ struct TEcouteFirebird::Etat : std::enable_shared_from_this<Etat> {
 };
 
 // Firebird may still be inside a callback while the listener is torn down, so callback objects
-// are never freed: one small object per subscription made, kept for the life of the process.
+// are never freed: one small object per listener started, kept for the life of the process.
 class TEcouteFirebird::Etat::Rappel final
     : public Firebird::IEventCallbackImpl<Rappel, Firebird::ThrowStatusWrapper> {
  public:
@@ -99,7 +99,7 @@ class TEcouteFirebird::Etat::Rappel final
 
 void TEcouteFirebird::Etat::Abonner() {
   Statut statut(client.maitre);
-  abonnement = attachement->queEvents(&statut, rappel, longueur, tamponEvenements);
+  abonnement = attachement->queEvents(statut.Enveloppe(), rappel, longueur, tamponEvenements);
 }
 
 void TEcouteFirebird::Etat::Recevoir(const std::vector<unsigned char>& resultat) {
@@ -143,7 +143,7 @@ void TEcouteFirebird::Etat::Arreter() noexcept {
     Liberer([this] {
       try {
         Statut statut(client.maitre);
-        abonnement->cancel(&statut);
+        abonnement->cancel(statut.Enveloppe());
       } catch (const Firebird::FbException&) {
         abonnement->release();
       }
@@ -153,7 +153,7 @@ void TEcouteFirebird::Etat::Arreter() noexcept {
   if (attachement) {
     try {
       Statut statut(client.maitre);
-      attachement->detach(&statut);  // releases it on success
+      attachement->detach(statut.Enveloppe());  // releases it on success
     } catch (const Firebird::FbException&) {
       attachement->release();
     }
@@ -188,14 +188,14 @@ TEcouteFirebird::TEcouteFirebird(boost::asio::io_context& coeur, const Definitio
   Firebird::IXpbBuilder* dpb = nullptr;
   try {
     Statut statut(client.maitre);
-    dpb = client.maitre->getUtilInterface()->getXpbBuilder(&statut, Firebird::IXpbBuilder::DPB,
-                                                          nullptr, 0);
-    dpb->insertString(&statut, isc_dpb_user_name, definition.sUtilisateur.c_str());
-    dpb->insertString(&statut, isc_dpb_password, definition.sMotDePasse.c_str());
-    dpb->insertString(&statut, isc_dpb_lc_ctype, "UTF8");
+    auto* st = statut.Enveloppe();
+    dpb = client.maitre->getUtilInterface()->getXpbBuilder(st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(st, isc_dpb_user_name, definition.sUtilisateur.c_str());
+    dpb->insertString(st, isc_dpb_password, definition.sMotDePasse.c_str());
+    dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
     const std::string base = NomBaseFirebird(definition);
     e.attachement = client.maitre->getDispatcher()->attachDatabase(
-        &statut, base.c_str(), dpb->getBufferLength(&statut), dpb->getBuffer(&statut));
+        st, base.c_str(), dpb->getBufferLength(st), dpb->getBuffer(st));
     dpb->dispose();
     dpb = nullptr;
     e.rappel = new Etat::Rappel(etat_);

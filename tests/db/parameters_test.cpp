@@ -288,6 +288,18 @@ TEST_F(Demarrage, AStoppedDatabaseGivesTheReasonAndTheServerStaysStopped) {
   EXPECT_TRUE(parametres->InitialiserParametre().bSucces);
 }
 
+TEST_F(Demarrage, AFailureWhileLoadingStopsTheStartWithItsMessage) {
+  DeuxCentres();
+  // A working folder that cannot be made: TEMP names a file.
+  const auto fichier = Temp() / "pas-un-dossier";
+  std::ofstream(fichier) << "x";
+  ::setenv("TEMP", fichier.c_str(), 1);
+  const auto r = Demarrer();
+  EXPECT_FALSE(r.bSucces);
+  EXPECT_EQ(r.sRaison.rfind("InitialiserParametre: ", 0), 0u) << r.sRaison;
+  EXPECT_FALSE(dm_->EstConnectee());
+}
+
 // The demo club on this machine, as scripts/db-create makes it.
 class DemarrageDemo : public SuiteBase {
  protected:
