@@ -34,7 +34,6 @@ namespace valdrix {
 namespace {
 
 // Texts of the five applications, in the order of `Application`.
-constexpr int TEXTES_APPLICATIONS[NOMBRE_APPLICATIONS] = {304, 5766, 4008, 5793, 5798};
 
 // A server console runs for months: the oldest lines go rather than the machine's memory.
 constexpr int LIGNES_LOG_MAX = 100000;
@@ -274,7 +273,7 @@ void TfrmPrincipale::MontrerEtat(const EtatConsole& etat) {
 
 void TfrmPrincipale::MontrerSessions(const CompteSessions& compte) {
   for (int i = 0; i < NOMBRE_APPLICATIONS; ++i) {
-    rbtApplication_[i]->setText(Texte(TEXTES_APPLICATIONS[i]) +
+    rbtApplication_[i]->setText(Texte(TEXTE_APPLICATION[i]) +
                                 QStringLiteral(" (%1)").arg(compte[static_cast<std::size_t>(i)]));
   }
 }
@@ -313,9 +312,13 @@ void TfrmPrincipale::changeEvent(QEvent* event) {
 }
 
 void TfrmPrincipale::closeEvent(QCloseEvent* event) {
-  const auto reponse = QMessageBox::question(this, windowTitle(), Texte(2333),
-                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-  if (reponse != QMessageBox::Yes) {
+  QMessageBox question(QMessageBox::Question, windowTitle(), Texte(2333),
+                       QMessageBox::Yes | QMessageBox::No, this);
+  question.setDefaultButton(QMessageBox::No);
+  // Qt's own captions would be English: the console speaks the club's language.
+  question.button(QMessageBox::Yes)->setText(QStringLiteral("Oui"));
+  question.button(QMessageBox::No)->setText(QStringLiteral("Non"));
+  if (question.exec() != QMessageBox::Yes) {
     event->ignore();
     return;
   }

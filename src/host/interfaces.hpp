@@ -17,6 +17,8 @@ constexpr int NOMBRE_APPLICATIONS = 5;
 const char* CheminApplication(Application a);
 
 using CompteSessions = std::array<int, NOMBRE_APPLICATIONS>;
+// Translated names of the applications, by application.
+inline constexpr std::array<int, NOMBRE_APPLICATIONS> TEXTE_APPLICATION = {304, 5766, 4008, 5793, 5798};
 
 struct ResultatParametres {
   bool bSucces = false;
