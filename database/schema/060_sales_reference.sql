@@ -1,0 +1,101 @@
+-- What selling needs to look up and to number: VAT rates, articles, payment modes, the clients'
+-- activities (their contracts), loyalty points, and the discount procedure.
+
+CREATE TABLE TVA (
+  TVA_ID                        BIGINT NOT NULL,
+  TVA_LIBELLE                   VARCHAR(50),
+  TVA_TAUX                      NUMERIC(15,4) DEFAULT 0,
+  CONSTRAINT PK_TVA PRIMARY KEY (TVA_ID)
+);
+
+CREATE TABLE ARTICLE (
+  ART_ID                        BIGINT NOT NULL,
+  ART_NOM                       VARCHAR(100),
+  ART_IDTVA                     BIGINT,
+  ART_PRIX                      NUMERIC(18,4) DEFAULT 0,
+  CONSTRAINT PK_ARTICLE PRIMARY KEY (ART_ID)
+);
+
+CREATE TABLE MODE_PAIEMENT (
+  MOD_ID                        BIGINT NOT NULL,
+  MOD_LIBELLE                   VARCHAR(50),
+  MOD_TYPE                      INTEGER DEFAULT 0,
+  MOD_NE_PAS_UTILISER           SMALLINT DEFAULT 0,
+  CONSTRAINT PK_MODE_PAIEMENT PRIMARY KEY (MOD_ID)
+);
+
+CREATE TABLE CLIENTS_ACTIVITE (
+  ACT_ID                        BIGINT NOT NULL,
+  ACT_IDCLI                     BIGINT,
+  ACT_IDART                     BIGINT,
+  ACT_NUMCONTRAT                VARCHAR(20),
+  ACT_DATE                      TIMESTAMP,
+  CONSTRAINT PK_CLIENTS_ACTIVITE PRIMARY KEY (ACT_ID)
+);
+CREATE INDEX IX_ACT_NUMCONTRAT ON CLIENTS_ACTIVITE (ACT_NUMCONTRAT);
+
+CREATE TABLE CATEGORIE_POINT (
+  CAP_ID                        BIGINT NOT NULL,
+  CAP_LIBELLE                   VARCHAR(50),
+  CAP_ACTIVATION                INTEGER DEFAULT 0,
+  CAP_VALIDITE                  INTEGER DEFAULT 365,
+  CONSTRAINT PK_CATEGORIE_POINT PRIMARY KEY (CAP_ID)
+);
+
+CREATE TABLE CLIENTS_POINT (
+  CPT_ID                        BIGINT NOT NULL,
+  CPT_IDCLI                     BIGINT NOT NULL,
+  CPT_DATE                      TIMESTAMP,
+  CPT_POINT                     INTEGER NOT NULL,
+  CPT_IDCAP                     BIGINT,
+  CPT_IDOPE                     BIGINT,
+  CPT_EXPIRATION                TIMESTAMP,
+  CPT_ACTIVATION                TIMESTAMP,
+  CPT_LIBELLE                   VARCHAR(50),
+  CPT_IDACT                     BIGINT,
+  CPT_CREATION_IDCTR            INTEGER,
+  CONSTRAINT PK_CLIENTS_POINT PRIMARY KEY (CPT_ID)
+);
+CREATE INDEX IX_CPT_IDCLI ON CLIENTS_POINT (CPT_IDCLI, CPT_IDCAP);
+
+CREATE TABLE CLIENTS_POINT_CONSOMME (
+  CPC_ID                        BIGINT NOT NULL,
+  CPC_IDCPT_CREDIT              BIGINT NOT NULL,
+  CPC_IDCPT_DEBIT               BIGINT NOT NULL,
+  CPC_POINT                     INTEGER NOT NULL,
+  CPC_CREATION_IDCTR            INTEGER,
+  CONSTRAINT PK_CLIENTS_POINT_CONSOMME PRIMARY KEY (CPC_ID),
+  CONSTRAINT FK_CPC_CREDIT FOREIGN KEY (CPC_IDCPT_CREDIT) REFERENCES CLIENTS_POINT (CPT_ID),
+  CONSTRAINT FK_CPC_DEBIT FOREIGN KEY (CPC_IDCPT_DEBIT) REFERENCES CLIENTS_POINT (CPT_ID)
+);
+CREATE INDEX IX_CPC_CREDIT ON CLIENTS_POINT_CONSOMME (CPC_IDCPT_CREDIT);
+
+-- A client's discount level, in percent, applied to every article.
+ALTER TABLE CLIENTS ADD CLI_REMISE NUMERIC(9,4) DEFAULT 0;
+
+COMMIT;
+
+SET TERM ^ ;
+
+-- The discounted price of an article for a client: the client's discount level off the initial
+-- price. No row for an unknown client, so the caller tells "no price" from "free".
+CREATE PROCEDURE PRIX_REMISE (
+  IDART BIGINT,
+  IDCLI BIGINT,
+  IDATA BIGINT,
+  PRIX_INITIAL NUMERIC(18,4)
+)
+RETURNS (PRIX_FINAL NUMERIC(18,4))
+AS
+DECLARE VARIABLE REMISE NUMERIC(9,4);
+BEGIN
+  FOR SELECT COALESCE(CLI_REMISE, 0) FROM CLIENTS WHERE CLI_ID = :IDCLI INTO :REMISE DO
+  BEGIN
+    PRIX_FINAL = PRIX_INITIAL - PRIX_INITIAL * REMISE / 100;
+    SUSPEND;
+  END
+END^
+
+SET TERM ; ^
+
+COMMIT;

@@ -1,0 +1,29 @@
+#pragma once
+// Rounding, prices and VAT, and the reference lookups that the sale engine and the web shop
+// share, so every caller rounds the same way and reads the same tables.
+
+#include "host/amount.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace valdrix {
+
+// To the cent, halves away from zero.
+Montant CalculerArrondi(Montant dMontant);
+// The amount without tax at the rate of `idTVA`, to the cent (half a cent added, then
+// truncated toward zero, for negative amounts too).
+Montant CalculerHT(Montant dMontant, std::int64_t idTVA);
+Montant MontantHorsTaxe(Montant dMontant, Montant taux);
+// Rate in percent; 0 when unknown or on failure (logged).
+Montant TrouverTauxTVA(std::int64_t idTVA);
+// The club's discounted price of an article for a client, to the cent; 0 when the database
+// gives no price.
+Montant PrixAvecRemise(std::int64_t idART, std::int64_t idCLI, std::int64_t idATA,
+                       Montant cPrixInitial);
+std::string TrouverNomArticle(std::int64_t idArticle);
+std::string TrouverNomMode(std::int64_t idMode);
+// A payment mode in use of that type, else the centre's default mode.
+std::int64_t TrouverModeType(int TypeMode, int IndiceCentre);
+
+}  // namespace valdrix
