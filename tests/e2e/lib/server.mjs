@@ -1,0 +1,101 @@
+// The real valdrix on a fresh copy of the demo club database, served by the local Firebird
+// server, on a free port. Each call gets its own database, configuration, TEMP and lock folder.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, rmSync, chmodSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
+const buildDir = process.env.VALDRIX_BUILD_DIR || join(root, 'build');
+const binary = join(buildDir, 'src/app/valdrix');
+const databases = '/var/tmp/valdrix-e2e';
+
+export function sysdbaPassword() {
+  if (process.env.ISC_PASSWORD) return process.env.ISC_PASSWORD;
+  const text = readFileSync('/etc/firebird/3.0/SYSDBA.password', 'utf8');
+  const line = text.split('\n').filter((l) => l.startsWith('ISC_PASSWORD=')).pop() || '';
+  return line.slice('ISC_PASSWORD='.length).replace(/^"|"$/g, '');
+}
+
+export async function freePort() {
+  return new Promise((ok, ko) => {
+    const srv = createServer();
+    srv.once('error', ko);
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => ok(port));
+    });
+  });
+}
+
+// Runs SQL statements on a database of the local server, in one committed script.
+export function runSql(database, statements) {
+  const script = [
+    `CONNECT '127.0.0.1:${database}' USER 'SYSDBA' PASSWORD '${sysdbaPassword().replace(/'/g, "''")}';`,
+    ...statements.map((s) => (s.trim().endsWith(';') ? s : `${s};`)),
+    'COMMIT;',
+  ].join('\n');
+  return execFileSync('isql-fb', ['-q', '-b'], { input: script, encoding: 'utf8' });
+}
+
+function createDatabase(name) {
+  mkdirSync(databases, { recursive: true });
+  try { execFileSync('chown', ['firebird:firebird', databases]); } catch { /* not root: the folder must already suit */ }
+  chmodSync(databases, 0o777);
+  const file = join(databases, `${name}-${process.pid}-${Date.now()}.fdb`);
+  execFileSync(join(root, 'scripts/db-create'), ['--force', `127.0.0.1:${file}`], { stdio: 'pipe' });
+  return file;
+}
+
+// Starts valdrix; `prepare(database)` may change the demo data before the start.
+export async function startValdrix({ name = 'e2e', prepare } = {}) {
+  const database = createDatabase(name);
+  const port = await freePort();
+  runSql(database, [`UPDATE VALDRIX SET VLDR_PORT = ${port}`]);
+  if (prepare) await prepare(database);
+
+  const folder = mkdtempSync(join(tmpdir(), 'valdrix-e2e-'));
+  mkdirSync(join(folder, 'tmp'));
+  writeFileSync(join(folder, 'brenkKR4.conf'), [
+    '[Serveur0]', 'IPServeur=127.0.0.1', `Alias=${database}`, `MotDePasse=${sysdbaPassword()}`,
+    `Racine=${folder}`, '',
+  ].join('\n'));
+
+  const child = spawn(binary, [], {
+    env: { ...process.env, VALDRIX_DOSSIER: folder, TEMP: join(folder, 'tmp'), XDG_RUNTIME_DIR: folder, LANG: 'fr_FR.UTF-8' },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let output = '';
+  child.stdout.on('data', (d) => { output += d; });
+  child.stderr.on('data', (d) => { output += d; });
+
+  await new Promise((ok, ko) => {
+    const timer = setTimeout(() => ko(new Error(`valdrix did not start:\n${output}`)), 60000);
+    const check = () => {
+      if (output.includes('Serveur VALDRIX démarré sur le port')) { clearTimeout(timer); ok(); }
+      else if (child.exitCode !== null) { clearTimeout(timer); ko(new Error(`valdrix ended:\n${output}`)); }
+      else setTimeout(check, 50);
+    };
+    check();
+  });
+
+  return {
+    port,
+    baseUrl: `http://127.0.0.1:${port}`,
+    database,
+    folder,
+    log: () => output,
+    sql: (statements) => runSql(database, statements),
+    async stop() {
+      if (child.exitCode === null) {
+        child.kill('SIGTERM');
+        await new Promise((ok) => { child.once('exit', ok); setTimeout(ok, 10000); });
+      }
+      rmSync(folder, { recursive: true, force: true });
+      try { runSql(database, []); } catch { /* already gone */ }
+      try { execFileSync('isql-fb', ['-q'], { input: `CONNECT '127.0.0.1:${database}' USER 'SYSDBA' PASSWORD '${sysdbaPassword()}'; DROP DATABASE;` }); } catch { rmSync(database, { force: true }); }
+    },
+  };
+}
