@@ -2,6 +2,7 @@
 
 #include <boost/beast/core/string.hpp>
 
+#include <cstdio>
 #include <ctime>
 
 namespace valdrix {
@@ -72,9 +73,14 @@ std::string DateHttp(std::int64_t secondesUnix) {
   const std::time_t t = static_cast<std::time_t>(secondesUnix);
   std::tm utc{};
   gmtime_r(&t, &utc);
+  // Written by hand: strftime's names follow the process locale, which the Qt console sets.
+  static constexpr const char* JOURS[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* MOIS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   char tampon[64];
-  // strftime's %a and %b follow the C locale, which the program never changes.
-  std::strftime(tampon, sizeof tampon, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+  std::snprintf(tampon, sizeof tampon, "%s, %02d %s %04d %02d:%02d:%02d GMT", JOURS[utc.tm_wday % 7],
+                utc.tm_mday, MOIS[utc.tm_mon % 12], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
+                utc.tm_sec);
   return tampon;
 }
 

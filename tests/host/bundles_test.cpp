@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <regex>
 
 namespace valdrix {
 namespace {
@@ -151,12 +150,11 @@ TEST_F(BundlesHttp, FilesIgnoringCaseWithTheirTypesAndCacheHeaders) {
   EXPECT_EQ(r[http::field::content_type], "text/css; charset=utf-8");
   EXPECT_EQ(r[http::field::cache_control], "public, max-age=86400");
   EXPECT_EQ(r[http::field::last_modified], DateHttp(SecondesCompilation()));
-  const std::regex annee(".* (20[0-9][0-9]) .*");
-  std::smatch expire, date;
-  const std::string sExpire(r[http::field::expires]), sDate(r[http::field::date]);
-  ASSERT_TRUE(std::regex_match(sExpire, expire, annee));
-  ASSERT_TRUE(std::regex_match(sDate, date, annee));
-  EXPECT_EQ(std::stoi(expire[1]), std::stoi(date[1]) + 1);
+  // "Sun, 06 Nov 1994 08:49:37 GMT": a year after the answer's date.
+  const std::string expire(r[http::field::expires]), date(r[http::field::date]);
+  ASSERT_EQ(expire.size(), 29u);
+  ASSERT_EQ(date.size(), 29u);
+  EXPECT_EQ(std::stoi(expire.substr(12, 4)), std::stoi(date.substr(12, 4)) + 1);
 
   r = Get(port, "/APPLICATION/ACCES/config.js");
   EXPECT_EQ(r[http::field::cache_control], "no-cache");

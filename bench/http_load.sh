@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Loads the HTTP front with wrk on loopback and compares one static file with nginx serving the
+# same bytes on the same machine in the same run.
+#
+#   bench/http_load.sh [--fixture] [BUILD_DIR]
+#
+# By default valdrix starts on a fresh embedded demo database (scripts/db-create) and listens on
+# the demo's port. --fixture runs tests/host/http_bench_server instead: the same HTTP server
+# without a database, with an echo kiosk session. BUILD_DIR defaults to build-release.
+# BENCH_DUREE (10s), BENCH_CONNEXIONS (64) and BENCH_THREADS (2) tune wrk.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+fixture=0 build=
+for a in "$@"; do
+  case "$a" in
+    --fixture) fixture=1 ;;
+    -*) echo "http_load: unknown option $a" >&2; exit 2 ;;
+    *) build=$a ;;
+  esac
+done
+build=${build:-$root/build-release}
+duree=${BENCH_DUREE:-10s}
+connexions=${BENCH_CONNEXIONS:-64}
+threads=${BENCH_THREADS:-2}
+
+command -v wrk >/dev/null || { echo "http_load: wrk is missing (scripts/deps)" >&2; exit 1; }
+command -v nginx >/dev/null || { echo "http_load: nginx is missing (scripts/deps)" >&2; exit 1; }
+
+travail=$(mktemp -d /tmp/valdrix-bench-XXXXXX)
+pids=()
+nettoyer() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$travail"
+}
+trap nettoyer EXIT
+
+port_libre() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+
+attendre_port() {  # port, what
+  for _ in $(seq 1 150); do
+    if curl -s -o /dev/null "http://127.0.0.1:$1/"; then return 0; fi
+    sleep 0.2
+  done
+  echo "http_load: $2 does not answer on port $1; its log:" >&2
+  tail -20 "$travail/serveur.log" >&2 || true
+  exit 1
+}
+
+# --- the server under test --------------------------------------------------------------------
+if [ "$fixture" -eq 1 ]; then
+  port=$(port_libre)
+  mkdir -p "$travail/travail"
+  "$build/tests/host/http_bench_server" "$port" "$travail/travail" >"$travail/serveur.log" 2>&1 &
+  pids+=($!)
+  quoi="http_bench_server (no database)"
+else
+  base="$travail/club.fdb"
+  if ! "$root/scripts/db-create" --force --embedded "$base" >"$travail/db-create.log" 2>&1; then
+    tail -20 "$travail/db-create.log" >&2
+    echo "http_load: the demo database could not be made; --fixture runs without one" >&2
+    exit 1
+  fi
+  mkdir -p "$travail/tmp"
+  cat >"$travail/brenkKR4.conf" <<CONF
+[Configuration]
+Defaut=0
+
+[Serveur0]
+IPServeur=
+Alias=$base
+Racine=$travail
+CONF
+  port=8083
+  VALDRIX_DOSSIER="$travail" TEMP="$travail/tmp" "$build/src/app/valdrix" >"$travail/serveur.log" 2>&1 &
+  pids+=($!)
+  quoi="valdrix on the demo database"
+fi
+attendre_port "$port" "$quoi"
+
+fichier=/APPLICATION/BORNE/common/styles.css
+chrome="Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36"
+
+# --- nginx with the same file -------------------------------------------------------------------
+port_nginx=$(port_libre)
+mkdir -p "$travail/www$(dirname "$fichier")" "$travail/nginx"
+curl -sf "http://127.0.0.1:$port$fichier" -o "$travail/www$fichier"
+cat >"$travail/nginx/nginx.conf" <<CONF
+daemon off;
+user root;
+worker_processes 2;
+pid $travail/nginx/nginx.pid;
+error_log $travail/nginx/error.log;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  sendfile on;
+  keepalive_requests 1000000;
+  types { text/css css; }
+  client_body_temp_path $travail/nginx/body;
+  proxy_temp_path $travail/nginx/proxy;
+  fastcgi_temp_path $travail/nginx/fastcgi;
+  uwsgi_temp_path $travail/nginx/uwsgi;
+  scgi_temp_path $travail/nginx/scgi;
+  server {
+    listen 127.0.0.1:$port_nginx;
+    root $travail/www;
+  }
+}
+CONF
+nginx -c "$travail/nginx/nginx.conf" -p "$travail/nginx" &
+pids+=($!)
+attendre_port "$port_nginx" nginx
+
+# --- runs --------------------------------------------------------------------------------------
+# wrk's report -> "requests/s p50 p90 p99 non-2xx"
+mesurer() {
+  local sortie
+  sortie=$(wrk -t"$threads" -c"$connexions" -d"$duree" --latency "$@")
+  echo "$sortie" >>"$travail/wrk.log"
+  awk '
+    /Requests\/sec:/ { rps = $2 }
+    /^ +50%/ { p50 = $2 } /^ +90%/ { p90 = $2 } /^ +99%/ { p99 = $2 }
+    /Non-2xx or 3xx responses:/ { autres = $5 }
+    END { printf "%s %s %s %s %s\n", rps, p50, p90, p99, (autres == "" ? 0 : autres) }' <<<"$sortie"
+}
+
+printf '\nHTTP front: %s, wrk -t%s -c%s -d%s on loopback, %s cores\n\n' "$quoi" "$threads" "$connexions" "$duree" "$(nproc)"
+printf '%-44s %12s %9s %9s %9s %9s\n' "scenario" "requests/s" "p50" "p90" "p99" "non-2xx"
+ligne() { printf '%-44s %12s %9s %9s %9s %9s\n' "$1" $2; }
+
+json_attendu=$(curl -s -X POST -H 'Content-Type: application/json' -d '{"type":30001,"idSession":"BENCH"}' "http://127.0.0.1:$port/json")
+
+r_produit=$(mesurer "http://127.0.0.1:$port/");                                    ligne "product answer (GET /)" "$r_produit"
+r_fichier=$(mesurer "http://127.0.0.1:$port$fichier");                             ligne "bundle file, plain ($(stat -c %s "$travail/www$fichier") bytes)" "$r_fichier"
+r_deflate=$(mesurer -H "User-Agent: $chrome" "http://127.0.0.1:$port$fichier");    ligne "bundle file, deflate (Chrome)" "$r_deflate"
+r_404=$(mesurer "http://127.0.0.1:$port/absent");                                  ligne "not found (GET /absent)" "$r_404"
+r_json=$(mesurer -s "$root/bench/json_command.lua" "http://127.0.0.1:$port/json"); ligne "JSON command 30001 (kiosk session)" "$r_json"
+r_nginx=$(mesurer "http://127.0.0.1:$port_nginx$fichier");                         ligne "nginx, same file, plain" "$r_nginx"
+
+rps() { echo "$1" | cut -d' ' -f1; }
+printf '\nvaldrix / nginx on the same file: %s\n' \
+  "$(awk -v a="$(rps "$r_fichier")" -v b="$(rps "$r_nginx")" 'BEGIN { printf "%.2f", a / b }')"
+printf 'JSON command answer: %s\n' "$json_attendu"
+case "$json_attendu" in
+  *'"idErreur":116'*) echo "(116: no kiosk application is registered in this build; the command stops at the front)" ;;
+esac
