@@ -156,6 +156,20 @@ TListesSessions::TListesSessions() {
 
 void TListesSessions::DefinirFabriques(FabriquesSessions fabriques) { fabriques_ = std::move(fabriques); }
 
+void TListesSessions::DefinirFabrique(Application application, FabriqueSession fabrique) {
+  switch (application) {
+    case Application::Borne: fabriques_.borne = std::move(fabrique); break;
+    case Application::Acces: fabriques_.planningAcces = std::move(fabrique); break;
+    case Application::Planning: fabriques_.planningTV = std::move(fabrique); break;
+    case Application::Abonnement: fabriques_.ficheContact = std::move(fabrique); break;
+    case Application::ServeurWeb: break;  // the web space finds its sessions itself
+  }
+}
+
+void TListesSessions::DefinirRechercheServeurWeb(RechercheServeurWeb recherche) {
+  fabriques_.serveurWeb = std::move(recherche);
+}
+
 void TListesSessions::AbonnerCompte(std::function<void(const CompteSessions&)> surCompte) {
   std::lock_guard verrou(verrouAbonne_);
   surCompte_ = std::move(surCompte);

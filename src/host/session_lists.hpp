@@ -149,6 +149,10 @@ class TListesSessions {
   TListesSessions();
 
   void DefinirFabriques(FabriquesSessions fabriques);
+  // One application's factory, leaving the others' as they are (kiosk, instant planning,
+  // planning TV, contact form); the web space registers its lookup.
+  void DefinirFabrique(Application application, FabriqueSession fabrique);
+  void DefinirRechercheServeurWeb(RechercheServeurWeb recherche);
   // Called with the new counts whenever a session is created (from request threads).
   void AbonnerCompte(std::function<void(const CompteSessions&)> surCompte);
 

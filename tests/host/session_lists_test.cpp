@@ -109,6 +109,18 @@ TEST(TListesSessions, ContactFormHasNoAddressLookup) {
   EXPECT_EQ(listes.GetIndiceSessionFicheContact("GUID-9", "10.0.0.7"), 2);
 }
 
+TEST(TListesSessions, FactoriesRegisteredOneApplicationAtATime) {
+  auto partage = std::make_shared<SessionEssai::Partage>();
+  TListesSessions listes;
+  listes.DefinirFabrique(Application::Borne, FabriqueEssai(partage));
+  listes.DefinirFabrique(Application::Planning, FabriqueEssai(partage));
+  listes.DefinirRechercheServeurWeb([](ListeSessions&, const std::string&, const std::string&) { return 4; });
+  EXPECT_EQ(listes.GetIndiceSessionBorne("", "10.0.0.1"), 0);
+  EXPECT_EQ(listes.GetIndiceSessionPlanningTV("", "10.0.0.1"), 0);
+  EXPECT_EQ(listes.GetIndiceSessionPlanningAcces("", "10.0.0.1"), -1);
+  EXPECT_EQ(listes.GetIndiceSessionServeurWEB("", "10.0.0.1"), 4);
+}
+
 TEST(TListesSessions, WithoutFactoriesNothingIsCreated) {
   TListesSessions listes;
   EXPECT_EQ(listes.GetIndiceSessionBorne("", "10.0.0.1"), -1);
