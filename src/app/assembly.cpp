@@ -3,6 +3,7 @@
 #include "db/data_module.hpp"
 #include "db/parameters.hpp"
 #include "host/http_server.hpp"
+#include "webspace/web_sessions.hpp"
 
 namespace valdrix {
 
@@ -17,6 +18,8 @@ SousSystemes AssemblerSousSystemes(boost::asio::io_context& coeur,
   s.evenements = EvenementsDe(dm);
   // The applications register their session factories on http->Sessions() as they join.
   auto http = std::make_unique<TServeurHttp>(reseau);
+  // The members' web space and the contact form.
+  EnregistrerServeurWeb(http->Sessions());
   s.http = std::move(http);
   return s;
 }

@@ -1,0 +1,151 @@
+#include "webspace/web_commands.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace valdrix {
+namespace {
+
+constexpr AccesCommande O = AccesCommande::Ouverte;
+constexpr AccesCommande M = AccesCommande::Membre;
+
+// Sorted by number.
+constexpr std::array COMMANDES{
+    TCommandeWeb{20001, O, "IDENTIFICATION"},
+    TCommandeWeb{20003, M, "LISTE_DES_TACHES"},
+    TCommandeWeb{20004, M, "LISTE_DES_RESERVATIONS_DISPONIBLES"},
+    TCommandeWeb{20005, M, "LISTE_DES_RESERVATIONS_ACTIVES"},
+    TCommandeWeb{20006, M, "FICHE_D_ENTRAINEMENT"},
+    TCommandeWeb{20007, M, "DETAIL_DE_LA_FICHE_DENTRAINEMENT"},
+    TCommandeWeb{20008, M, "DETAIL_DU_BILAN"},
+    TCommandeWeb{20009, M, "DETAIL_DU_TEST"},
+    TCommandeWeb{20010, M, "LISTE_DES_CURES"},
+    TCommandeWeb{20011, M, "DETAIL_DE_LA_CURE"},
+    TCommandeWeb{20012, M, "LISTE_DES_RESERVATIONS_ACTIVES_POUR_UNE_TACHE_ET_UNE_DATE"},
+    TCommandeWeb{20013, O, "CONFIGURATION_DU_SERVEUR"},
+    TCommandeWeb{20014, M, "BILAN"},
+    TCommandeWeb{20015, M, "TEST"},
+    TCommandeWeb{20016, M, "FICHE_CLIENT_SEULE"},
+    TCommandeWeb{20017, M, "LISTE_DES_MESSAGES_A_LIRE"},
+    TCommandeWeb{20018, M, "LISTE_DES_ACCES_ACTIFS"},
+    TCommandeWeb{20019, M, "LISTE_DES_PASSAGES"},
+    TCommandeWeb{20020, M, "LISTE_DES_PRELEVEMENTS"},
+    TCommandeWeb{20021, M, "LISTE_DES_ECHEANCES"},
+    TCommandeWeb{20022, M, "LISTE_DES_FACTURES"},
+    TCommandeWeb{20023, M, "LISTE_DU_FINANCIER"},
+    TCommandeWeb{20024, M, "LISTE_DES_POINTS"},
+    TCommandeWeb{20025, M, "ECHEANCIER_SEPA"},
+    TCommandeWeb{20030, M, "PLANNING_EMPLOYE"},
+    TCommandeWeb{20031, M, "TABLEAU_DE_BORD_1"},
+    TCommandeWeb{20032, M, "TABLEAU_DE_BORD_2"},
+    TCommandeWeb{20033, M, "FINANCIER"},
+    TCommandeWeb{20034, M, "RECAPITULATIF_EMPLOYE"},
+    TCommandeWeb{20035, M, "LECTURE_DU_SOLDE_DE_POINT_DUN_CLIENT"},
+    TCommandeWeb{20036, M, "RETRAIT_DE_POINT_DUN_CLIENT"},
+    TCommandeWeb{20101, O, "CIVILITE"},
+    TCommandeWeb{20102, O, "PROFESSION"},
+    TCommandeWeb{20103, O, "VILLE"},
+    TCommandeWeb{20104, O, "SITUATION_FAMILIALE"},
+    TCommandeWeb{20105, O, "EMPLOYE"},
+    TCommandeWeb{20106, O, "GROUPE_CLIENT"},
+    TCommandeWeb{20107, O, "NIVEAU_DE_REMISE"},
+    TCommandeWeb{20108, O, "TYPE_DE_PROSPECT"},
+    TCommandeWeb{20109, O, "MOYEN_POUR_CONNAITRE_LETABLISSEMENT"},
+    TCommandeWeb{20110, O, "ENDROIT_OU_LE_CLIENT_A_PRATIQUE"},
+    TCommandeWeb{20111, O, "MOTIVATION"},
+    TCommandeWeb{20112, O, "CRITERE"},
+    TCommandeWeb{20113, O, "CRITERE_2"},
+    TCommandeWeb{20114, O, "CRITERE_3"},
+    TCommandeWeb{20115, O, "CRITERE_4"},
+    TCommandeWeb{20116, O, "CRITERE_5"},
+    TCommandeWeb{20117, O, "ARTICLE"},
+    TCommandeWeb{20118, O, "TVA"},
+    TCommandeWeb{20119, O, "MODE_PAIEMENT"},
+    TCommandeWeb{20120, O, "CATEGORIE_DE_POINT"},
+    TCommandeWeb{20121, O, "GROUPE_POUR_LES_TACHES"},
+    TCommandeWeb{20122, O, "LIEU_POUR_LES_TACHES"},
+    TCommandeWeb{20123, O, "ListerParametreListe"},
+    TCommandeWeb{20124, O, "ListerParametre"},
+    TCommandeWeb{20125, O, "ListerParametreClient"},
+    TCommandeWeb{20126, M, "AjouterParametreClient"},
+    TCommandeWeb{20201, M, "MOT_DE_PASSE"},
+    TCommandeWeb{20202, M, "LECTURE_MESSAGE"},
+    TCommandeWeb{20203, M, "MODIFICATION_DE_LA_FICHE_CLIENT"},
+    TCommandeWeb{20204, M, "MODIFICATION_DE_LA_RESERVATION"},
+    TCommandeWeb{20301, M, "RESERVATION"},
+    TCommandeWeb{20302, M, "AjouterVente"},
+    TCommandeWeb{20303, O, "CREATION_DUNE_FICHE_CLIENT"},
+    TCommandeWeb{20401, O, "DEMANDE_DE_CODE"},
+    TCommandeWeb{20402, M, "DECONNEXION"},
+    TCommandeWeb{20501, M, "RECHERCHE_DE_CLIENTS"},
+    TCommandeWeb{20502, M, "REQUETE_SQL"},
+    TCommandeWeb{21001, M, "LIEUX_ACTIFS"},
+    TCommandeWeb{21002, M, "ECRIRE_DONNEES_CLIENT"},
+    TCommandeWeb{21003, M, "LIRE_DONNEES_CLIENT"},
+    TCommandeWeb{21004, M, "AJOUTE_DES_POINTS_A_UN_CLIENT"},
+    TCommandeWeb{21005, M, "CHANGEMENT_DU_MOT_DE_PASSE_DUN_CLIENT"},
+    TCommandeWeb{21006, M, "PAYBOX_FORM"},
+    TCommandeWeb{21007, M, "PAYBOX_VALIDATE"},
+    TCommandeWeb{21008, M, "CREATION_DUN_COMPTE_BANCAIRE"},
+    TCommandeWeb{21009, O, "VALIDATE_SESSION"},
+    TCommandeWeb{21010, O, "APP_CONFIG"},
+    TCommandeWeb{21011, O, ""},
+    TCommandeWeb{21012, O, ""},
+    TCommandeWeb{21013, O, ""},
+    TCommandeWeb{21014, O, ""},
+    TCommandeWeb{21015, O, ""},
+    TCommandeWeb{21016, O, "LISTE_DES_BANQUES"},
+    TCommandeWeb{21017, O, "CREATION_DUNE_BANQUE"},
+    TCommandeWeb{21018, O, "CREATION_DUNE_VILLE"},
+    TCommandeWeb{21019, O, "TESTER_LA_PRESENCE_DUN_EMAIL"},
+    TCommandeWeb{21020, M, "ClientPresent"},
+    TCommandeWeb{21021, M, ""},
+    TCommandeWeb{21022, M, "Token_Activer"},
+    TCommandeWeb{21023, M, "Token_Revoquer"},
+    TCommandeWeb{21024, M, ""},
+    TCommandeWeb{21025, M, ""},
+    TCommandeWeb{21026, O, "LISTE_DES_ETABLISSEMENTS"},
+    TCommandeWeb{21027, M, "ListeDesFilleuls"},
+    TCommandeWeb{21028, M, ""},
+    TCommandeWeb{21029, M, "Identifiant_Creer"},
+    TCommandeWeb{21030, M, "Identifiant_Supprimer"},
+    TCommandeWeb{21031, M, "Identifiant_Lister"},
+    TCommandeWeb{21032, M, "Photo_Ajouter"},
+    TCommandeWeb{21033, M, "Photo_Supprimer"},
+    TCommandeWeb{21034, O, "Contact_ListerArticle"},
+    TCommandeWeb{21035, M, "IBAN_Lister"},
+    TCommandeWeb{22000, O, "InterCentre_ClientPresent"},
+    TCommandeWeb{22001, O, "InterCentre_TokenPassage"},
+    TCommandeWeb{23090, M, ""},
+    TCommandeWeb{23091, M, ""},
+    TCommandeWeb{23092, M, ""},
+    TCommandeWeb{23093, M, ""},
+    TCommandeWeb{23094, M, ""},
+    TCommandeWeb{23095, M, ""},
+    TCommandeWeb{23096, M, ""},
+    TCommandeWeb{23097, M, ""},
+    TCommandeWeb{23098, M, ""},
+    TCommandeWeb{23099, O, ""},
+    TCommandeWeb{23100, O, ""},
+    TCommandeWeb{23101, O, ""},
+    TCommandeWeb{23102, O, ""},
+    TCommandeWeb{23103, O, ""},
+    TCommandeWeb{23104, O, ""},
+};
+
+static_assert(std::is_sorted(COMMANDES.begin(), COMMANDES.end(),
+                             [](const TCommandeWeb& a, const TCommandeWeb& b) { return a.numero < b.numero; }));
+
+}  // namespace
+
+const TCommandeWeb* ChercherCommandeWeb(int numero) {
+  const auto it = std::lower_bound(COMMANDES.begin(), COMMANDES.end(), numero,
+                                   [](const TCommandeWeb& c, int n) { return c.numero < n; });
+  return it != COMMANDES.end() && it->numero == numero ? &*it : nullptr;
+}
+
+int NumeroDispatch(int recu) { return recu < 20000 ? recu + 20000 : recu; }
+
+int TypeRenvoye(int recu, int numero) { return numero >= 21001 ? numero : recu; }
+
+}  // namespace valdrix

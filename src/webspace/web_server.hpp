@@ -1,0 +1,72 @@
+#pragma once
+// One browser session of the members' web space (or of the contact form): the person logged
+// in, the centre's web configuration, and the dispatch of the JSON commands the front hands
+// over. The front runs one command of a session at a time (session_lists), so the fields need
+// no lock of their own.
+
+#include "host/session_lists.hpp"
+#include "webspace/web_answer.hpp"
+#include "webspace/web_settings.hpp"
+#include "webspace/web_types.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace valdrix {
+
+class ParametresWeb;
+
+class TServeurWeb final : public ISessionApplication {
+ public:
+  // A fresh session: a new identifier, nobody logged in, the configuration not loaded yet.
+  explicit TServeurWeb(std::shared_ptr<const TReglagesServeurWeb> reglages);
+  ~TServeurWeb() override;
+  TServeurWeb(const TServeurWeb&) = delete;
+  TServeurWeb& operator=(const TServeurWeb&) = delete;
+
+  void TraiterRequete(const TRequeteHttp& ARequestInfo, TReponseHttp& AResponseInfo,
+                      const nlohmann::ordered_json& ParametreJSON) override;
+
+  // Checks that `sSession` (when empty: the idSession member of `ParametreJSON`, as sent) names
+  // this session, marks its stored row as used and, when nobody is loaded, loads the member of
+  // the stored row. 0, or SESSION_NOT_FOUND for another session's identifier. Database errors
+  // are logged only.
+  int ValiderSession(const nlohmann::ordered_json* ParametreJSON, const std::string& sSession);
+
+  // Loads `monCentre` and `lstPage`; true when the centre's web configuration was found.
+  bool LireConfigurationServeurWeb();
+
+  // Nobody logged in any more; with `bOublierStocke` the stored row forgets its member too, so
+  // that the session is not restored as that member later.
+  void Deconnecter(bool bOublierStocke);
+
+  // Code of the server's centre, and its name in the centre list ("" when it has no entry).
+  std::int32_t CodeCentre() const;
+  std::string NomCentre() const;
+  // The centre's duplicate-detection bits from the centre list (0 when it has no entry).
+  std::int32_t DoublonCentre() const;
+  const TReglagesServeurWeb& Reglages() const { return *reglages_; }
+
+  std::int32_t iIndiceCentre = 0;
+  TEnr_Client unClient;
+  TEnr_CentreServeurweb monCentre;
+  std::array<std::pair<std::int32_t, std::int32_t>, 11> lstDonnee{};
+  TPagesServeurWeb lstPage{};
+  TEnr_Session SessionActive;
+
+ private:
+  TResultatWeb Executer(int numero, const ParametresWeb& parametres,
+                        const nlohmann::ordered_json& ParametreJSON);
+
+  std::shared_ptr<const TReglagesServeurWeb> reglages_;
+};
+
+// The person as nobody: identifier -1, empty texts and rights, no employee.
+TEnr_Client ClientVide();
+
+}  // namespace valdrix

@@ -1,0 +1,84 @@
+#include "webspace/web_sessions.hpp"
+
+#include "db/sql_errors.hpp"
+#include "host/log.hpp"
+#include "webspace/web_server.hpp"
+#include "webspace/web_session_store.hpp"
+
+#include <mutex>
+
+namespace valdrix {
+namespace {
+
+std::mutex& VerrouRecherche() {
+  static std::mutex verrou;
+  return verrou;
+}
+
+// A session of the stored row of `idSession`, its member loaded; null when there is no row.
+std::shared_ptr<TServeurWeb> Restaurer(const std::string& idSession,
+                                       const std::shared_ptr<const TReglagesServeurWeb>& reglages) {
+  try {
+    const auto stockee = LireSessionStockee(idSession);
+    if (!stockee) return nullptr;
+    auto web = std::make_shared<TServeurWeb>(reglages);
+    web->SessionActive.ID = idSession;
+    web->SessionActive.idBase = stockee->idBase;
+    web->SessionActive.idClient = stockee->idClient;
+    web->SessionActive.idEmploye = stockee->idEmploye;
+    web->ValiderSession(nullptr, idSession);
+    return web;
+  } catch (const std::exception& e) {
+    EcrireFichierLog("GetIndiceSessionServeurWEB: " + MessageErreurSql(e));
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+int GetIndiceSessionServeurWEB(ListeSessions& liste, const std::string& idSession,
+                               const std::string& adresse,
+                               const std::shared_ptr<const TReglagesServeurWeb>& reglages) {
+  std::lock_guard verrou(VerrouRecherche());
+  if (!idSession.empty()) {
+    const int slot = liste.Chercher(idSession);
+    if (slot >= 0) return slot;
+  }
+  std::shared_ptr<TServeurWeb> web = idSession.empty() ? nullptr : Restaurer(idSession, reglages);
+  const bool restauree = web != nullptr;
+  if (!web) {
+    try {
+      web = std::make_shared<TServeurWeb>(reglages);
+    } catch (const std::exception& e) {
+      EcrireFichierLog(std::string("GetIndiceSessionServeurWEB: ") + e.what());
+      return -1;
+    }
+  }
+  const std::string id = web->SessionActive.ID;
+  // A restored session takes a new slot at the end; a new one the first free slot.
+  const int slot = restauree ? liste.Ajouter({web, id}) : liste.Placer({web, id});
+  if (slot < 0) return slot;
+  if (const auto tenue = liste.Obtenir(slot)) {
+    tenue->Appeler([&](ISessionApplication&) { web->SessionActive.iIndiceServeurWeb = slot; });
+  }
+  Log("Serveur WEB (" + std::to_string(slot) + ") - IP: " + adresse + " - Session: " + id);
+  return slot;
+}
+
+void EnregistrerServeurWeb(TListesSessions& sessions,
+                           std::shared_ptr<const TReglagesServeurWeb> reglages) {
+  if (!reglages) reglages = std::make_shared<const TReglagesServeurWeb>(LireReglagesServeurWeb());
+  sessions.DefinirRechercheServeurWeb([reglages](ListeSessions& liste, const std::string& idSession,
+                                                 const std::string& adresse) {
+    return GetIndiceSessionServeurWEB(liste, idSession, adresse, reglages);
+  });
+  // The contact form is the same object, found by its identifier only and never restored.
+  sessions.DefinirFabrique(Application::Abonnement, [reglages](const ContexteSession& ctx) {
+    auto web = std::make_shared<TServeurWeb>(reglages);
+    web->SessionActive.iIndiceServeurWeb = ctx.iSlot;
+    const std::string id = web->SessionActive.ID;
+    return SessionCreee{std::move(web), id};
+  });
+}
+
+}  // namespace valdrix

@@ -1,0 +1,26 @@
+#pragma once
+// How the front finds the web-space session of a request: by its identifier among the live
+// sessions, else restored from the stored row of a session in which somebody had logged in,
+// else a new one. And how the web space and the contact form plug into the front's lists.
+
+#include "host/session_lists.hpp"
+#include "webspace/web_settings.hpp"
+
+#include <memory>
+#include <string>
+
+namespace valdrix {
+
+// The slot of the request's session in `liste` (never -1 unless the database and memory both
+// fail). One lock is held by all web-space lookups for the whole search, the stored-session
+// read included, so that two requests never make two objects of one session.
+int GetIndiceSessionServeurWEB(ListeSessions& liste, const std::string& idSession,
+                               const std::string& adresse,
+                               const std::shared_ptr<const TReglagesServeurWeb>& reglages);
+
+// Registers the web space's lookup and the contact form's factory on the front's lists. Without
+// `reglages`, the settings are read from the configuration file.
+void EnregistrerServeurWeb(TListesSessions& sessions,
+                           std::shared_ptr<const TReglagesServeurWeb> reglages = nullptr);
+
+}  // namespace valdrix

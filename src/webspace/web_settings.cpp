@@ -1,0 +1,35 @@
+#include "webspace/web_settings.hpp"
+
+#include "host/ini_file.hpp"
+#include "host/json_helpers.hpp"
+#include "host/log.hpp"
+#include "host/paths.hpp"
+
+#include <cstdlib>
+
+namespace valdrix {
+
+TReglagesServeurWeb LireReglagesServeurWeb(const std::filesystem::path& dossier) {
+  TReglagesServeurWeb r;
+  const auto fichier = dossier / "brenkKR4.conf";
+  std::error_code ec;
+  if (std::filesystem::exists(fichier, ec)) {
+    try {
+      const FichierIni ini(fichier);
+      r.sPageCode = std::string(Rogner(ini.Texte("Valdrix", "ServeurWebPageCode", r.sPageCode)));
+      r.sCodeClient = std::string(Rogner(ini.Texte("Valdrix", "ServeurWebCodeClient", r.sCodeClient)));
+    } catch (const std::exception& e) {
+      EcrireFichierLog(std::string("LireReglagesServeurWeb: ") + e.what());
+    }
+  }
+  r.sPageCode = AvecSeparateurFinal(r.sPageCode);
+  return r;
+}
+
+TReglagesServeurWeb LireReglagesServeurWeb() {
+  const char* dossier = std::getenv("VALDRIX_DOSSIER");
+  return LireReglagesServeurWeb(dossier && *dossier ? std::filesystem::path(dossier)
+                                                    : DossierProgramme());
+}
+
+}  // namespace valdrix

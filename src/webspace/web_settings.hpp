@@ -1,0 +1,27 @@
+#pragma once
+// Settings of the web space that the club's configuration file does not know, kept in its
+// section [Valdrix] beside the server's other own settings.
+//
+//   [Valdrix]
+//   ServeurWebPageCode=https://code.example.org/   where members choose a new personal code
+//   ServeurWebCodeClient=4242                       the club's customer number at that page
+
+#include <filesystem>
+#include <string>
+
+namespace valdrix {
+
+struct TReglagesServeurWeb {
+  // Base address of the page where a member who asked for a new code chooses it; always ends
+  // with "/". The recovery link is <base><customer code>/setPassword?token=...&id=...
+  std::string sPageCode = "https://code.brenk.example/";
+  std::string sCodeClient = "0";
+};
+
+// Reads "brenkKR4.conf" of `dossier`; a missing file or key keeps the default. Never throws:
+// problems go to the error log.
+TReglagesServeurWeb LireReglagesServeurWeb(const std::filesystem::path& dossier);
+// The same from the folder named by VALDRIX_DOSSIER, else the program's folder.
+TReglagesServeurWeb LireReglagesServeurWeb();
+
+}  // namespace valdrix
