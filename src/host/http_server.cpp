@@ -445,6 +445,10 @@ void TServeurHttp::LibererSessions() { etat_->sessions.LibererToutes(); }
 
 void TServeurHttp::PurgerSessionsInactives() { etat_->sessions.PurgerInactives(); }
 
+void TServeurHttp::AbonnerCompte(std::function<void(const CompteSessions&)> surCompte) {
+  Sessions().AbonnerCompte(std::move(surCompte));
+}
+
 CompteSessions TServeurHttp::ActualiserSessions() { return etat_->sessions.ActualiserSessions(); }
 
 TListesSessions& TServeurHttp::Sessions() { return etat_->sessions; }

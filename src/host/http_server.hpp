@@ -41,6 +41,7 @@ class TServeurHttp final : public IServeurHttp {
   void LibererSessions() override;
   void PurgerSessionsInactives() override;
   CompteSessions ActualiserSessions() override;
+  void AbonnerCompte(std::function<void(const CompteSessions&)> surCompte) override;
 
   // The session lists, where the applications register their factories and the database
   // events find the sessions to notify.

@@ -6,6 +6,7 @@
 #include "host/date_time.hpp"
 
 #include <array>
+#include <functional>
 #include <string>
 
 namespace valdrix {
@@ -44,6 +45,8 @@ class IServeurHttp {
   virtual void LibererSessions() = 0;
   virtual void PurgerSessionsInactives() = 0;
   virtual CompteSessions ActualiserSessions() = 0;
+  // Called from any thread whenever the number of live sessions changes.
+  virtual void AbonnerCompte(std::function<void(const CompteSessions&)> /*surCompte*/) {}
 };
 
 class IEvenements {

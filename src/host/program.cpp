@@ -50,6 +50,10 @@ void Programme::Preparer(IFaceOperateur& face, DelaisServeur delais) {
   d.face = &face;
   d.reseau = &reseau_;
   serveur_ = std::make_unique<TServeurValdrix>(coeur_, d, delais);
+  // Session counts change on request threads; the front shows them from the core thread.
+  http_->AbonnerCompte([this, &face](const CompteSessions& compte) {
+    asio::post(coeur_, [&face, compte] { face.MontrerSessions(compte); });
+  });
   asio::post(coeur_, [this] { serveur_->Lancer(); });
 }
 
