@@ -1,5 +1,16 @@
+// The members' web space: log-in, home, personal record and personal code. The pages are listed
+// in PAGES; each is a view that builds its part of the page from the server's answers.
+
 import config from "./config.js";
+import { ErreurServeur } from "./common/api.js";
 import { afficherEtatServeur } from "./common/page.js";
+import { h, vider } from "./espace/dom.js";
+import { CODES } from "./espace/erreurs.js";
+import { COMMANDES, SessionEspace } from "./espace/session.js";
+import { vueCodeOublie, vueConnexion } from "./espace/connexion.js";
+import { vueAccueil } from "./espace/accueil.js";
+import { vueFiche, vueFicheModifier } from "./espace/fiche.js";
+import { vueCode } from "./espace/code.js";
 
 // The centre's palettes are Material names; the ones the clubs use, with a fallback.
 const PALETTES = {
@@ -21,6 +32,66 @@ const PALETTES = {
   "blue-grey": "#546e7a",
 };
 
+// route, title, whether it needs a member, whether the menu shows it.
+const PAGES = [
+  { route: "connexion", titre: "Connexion", vue: vueConnexion, membre: false },
+  { route: "code-oublie", titre: "Code oublié", vue: vueCodeOublie, membre: false },
+  { route: "accueil", titre: "Accueil", vue: vueAccueil, membre: true, menu: true, icone: "⌂" },
+  { route: "fiche", titre: "Ma fiche", vue: vueFiche, membre: true, menu: true, icone: "☺",
+    description: "Vos coordonnées et vos préférences de contact" },
+  { route: "fiche/modifier", titre: "Modifier ma fiche", vue: vueFicheModifier, membre: true },
+  { route: "code", titre: "Mon code", vue: vueCode, membre: true, menu: true, icone: "✱",
+    description: "Changer votre code personnel" },
+];
+
+const contenu = document.getElementById("contenu");
+const menu = document.getElementById("menu");
+const boutonDeconnexion = document.getElementById("deconnexion");
+const session = new SessionEspace(config);
+
+const ctx = {
+  session,
+  pages: PAGES,
+  centre: null,
+  fiche: null,
+  annonceEnAttente: null,
+
+  naviguer(route, annonce = null) {
+    ctx.annonceEnAttente = annonce;
+    const cible = `#/${route}`;
+    if (location.hash === cible) afficher();
+    else location.hash = cible;
+  },
+
+  // The message left by the previous page ("saved", "logged out"), shown once.
+  annonce() {
+    const a = ctx.annonceEnAttente;
+    ctx.annonceEnAttente = null;
+    if (!a) return null;
+    return h("p", { classe: "message", role: "status", "data-type": a.type ?? "" }, a.texte);
+  },
+
+  // The member's record, read once and again after a change (`recharger`).
+  async chargerFiche(recharger = false) {
+    if (ctx.fiche && !recharger) return ctx.fiche;
+    const r = await session.commande(COMMANDES.FICHE_CLIENT_SEULE);
+    ctx.fiche = r.idErreur === CODES.AUCUNE ? r.fiche : null;
+    return ctx.fiche;
+  },
+
+  texteInjoignable(err) {
+    if (err instanceof ErreurServeur) return "Le serveur du club ne répond pas. Vérifiez votre connexion et réessayez.";
+    return "Une erreur inattendue est survenue. Rechargez la page.";
+  },
+
+  vueErreurChargement() {
+    return h("section", { classe: "carte etroite" },
+      h("h1", { id: "titre-vue", tabindex: "-1" }, "Page indisponible"),
+      h("p", {}, "Vos informations n'ont pas pu être lues. Réessayez dans quelques instants."),
+      h("button", { type: "button", surClick: () => afficher() }, "Réessayer"));
+  },
+};
+
 function appliquerTheme() {
   const racine = document.documentElement;
   const accent = PALETTES[config.palettePrimaire] ?? PALETTES[config.paletteAccent];
@@ -28,16 +99,98 @@ function appliquerTheme() {
   if (config.sombre === true) racine.dataset.theme = "sombre";
 }
 
-const formulaire = document.getElementById("formulaire");
-const message = document.getElementById("message");
+function afficherCentre(centre) {
+  if (!centre) return;
+  if (centre.nom) document.getElementById("nom-club").textContent = centre.nom;
+  const logo = document.getElementById("logo");
+  if (centre.logo) {
+    logo.src = session.url(`/${centre.logo}`);
+    logo.alt = centre.nom ? `Logo ${centre.nom}` : "Logo du club";
+    logo.hidden = false;
+    logo.addEventListener("error", () => { logo.hidden = true; }, { once: true });
+  }
+}
 
-formulaire.addEventListener("submit", (e) => {
-  e.preventDefault();
-  if (!formulaire.reportValidity()) return;
-  message.hidden = false;
-  message.dataset.type = "";
-  message.textContent = "La connexion à l'espace membre sera bientôt disponible.";
+function construireMenu(routeCourante) {
+  const liste = vider(menu.querySelector("ul"));
+  for (const page of PAGES.filter((p) => p.menu)) {
+    const actif = routeCourante === page.route || routeCourante.startsWith(`${page.route}/`);
+    liste.append(h("li", {}, h("a", { href: `#/${page.route}`, "aria-current": actif ? "page" : null },
+      h("span", { classe: "icone", "aria-hidden": "true" }, page.icone), page.titre)));
+  }
+}
+
+let numeroAffichage = 0;
+
+async function afficher() {
+  const numero = ++numeroAffichage;
+  const demandee = location.hash.replace(/^#\/?/, "");
+  let page = PAGES.find((p) => p.route === demandee);
+  if (!page) page = PAGES.find((p) => p.route === (session.connecte ? "accueil" : "connexion"));
+  if (page.membre && !session.connecte) page = PAGES[0];
+  if (!page.membre && session.connecte) page = PAGES.find((p) => p.route === "accueil");
+  if (`#/${page.route}` !== location.hash) history.replaceState(null, "", `#/${page.route}`);
+
+  menu.hidden = !session.connecte;
+  boutonDeconnexion.hidden = !session.connecte;
+  if (session.connecte) construireMenu(page.route);
+  document.title = `${page.titre} — Espace membre`;
+  contenu.setAttribute("aria-busy", "true");
+  let vue;
+  try {
+    vue = await page.vue(ctx);
+  } catch (err) {
+    vue = h("section", { classe: "carte etroite" },
+      h("h1", { id: "titre-vue", tabindex: "-1" }, "Page indisponible"),
+      h("p", {}, ctx.texteInjoignable(err)),
+      h("button", { type: "button", surClick: () => afficher() }, "Réessayer"));
+  }
+  // A later navigation has already taken over.
+  if (numero !== numeroAffichage) return;
+  // The view may have found the session expired meanwhile.
+  if (page.membre && !session.connecte) {
+    afficher();
+    return;
+  }
+  const annonce = page.membre ? null : ctx.annonce();
+  vider(contenu).append(...[annonce, vue].filter(Boolean));
+  contenu.removeAttribute("aria-busy");
+  contenu.querySelector("h1")?.focus({ preventScroll: false });
+}
+
+boutonDeconnexion.addEventListener("click", async () => {
+  boutonDeconnexion.disabled = true;
+  try {
+    await session.deconnecter();
+  } finally {
+    boutonDeconnexion.disabled = false;
+  }
+  ctx.fiche = null;
+  ctx.naviguer("connexion", { texte: "Vous êtes déconnecté(e). À bientôt !", type: "ok" });
 });
 
-appliquerTheme();
-afficherEtatServeur(config, document.getElementById("etat-serveur"));
+session.surExpiration = () => {
+  ctx.fiche = null;
+  ctx.annonceEnAttente = { texte: "Votre session a expiré. Reconnectez-vous pour continuer.", type: "erreur" };
+};
+
+async function demarrer() {
+  appliquerTheme();
+  afficherEtatServeur(config, document.getElementById("etat-serveur"));
+  try {
+    // The session kept by the browser: still logged in, even after a restart of the server.
+    await session.reprendre();
+    const application = await session.commande(COMMANDES.APP_CONFIG);
+    if (application.idErreur === CODES.AUCUNE) {
+      ctx.centre = application;
+      afficherCentre(application);
+    }
+  } catch (err) {
+    ctx.annonceEnAttente = { texte: ctx.texteInjoignable(err), type: "erreur" };
+  }
+  window.addEventListener("hashchange", () => afficher());
+  await afficher();
+  document.body.dataset.pret = "true";
+}
+
+demarrer();
