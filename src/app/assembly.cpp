@@ -3,6 +3,7 @@
 #include "db/data_module.hpp"
 #include "db/parameters.hpp"
 #include "host/http_server.hpp"
+#include "kiosk/card_delivery.hpp"
 #include "webspace/web_sessions.hpp"
 
 namespace valdrix {
@@ -20,6 +21,8 @@ SousSystemes AssemblerSousSystemes(boost::asio::io_context& coeur,
   auto http = std::make_unique<TServeurHttp>(reseau);
   // The members' web space and the contact form.
   EnregistrerServeurWeb(http->Sessions());
+  // The interactive kiosks, with the cards presented at the club's readers pushed to them.
+  http->Sessions().DefinirFabrique(Application::Borne, BrancherBornes(http->Sessions(), dm, reseau));
   s.http = std::move(http);
   return s;
 }

@@ -52,6 +52,7 @@ void LireSection(const FichierIni& ini, TEnr_Interface& c) {
   c.sServiceEchoIP = ini.Texte("Valdrix", "ServiceEchoIP", c.sServiceEchoIP);
   c.sSiteEchoIP1 = ini.Texte("Valdrix", "SiteEchoIP1", c.sSiteEchoIP1);
   c.sSiteEchoIP2 = ini.Texte("Valdrix", "SiteEchoIP2", c.sSiteEchoIP2);
+  c.sProgrammeAssistance = ini.Texte("Valdrix", "ProgrammeAssistance", c.sProgrammeAssistance);
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ struct TEnr_Interface {
   std::string sServiceEchoIP;  // https URL answering the caller's public address as text
   std::string sSiteEchoIP1;    // base URL serving /ip1.php .. /ip9.php
   std::string sSiteEchoIP2;    // base URL serving the next nine pages
+  // The remote-help program a kiosk may start (an absolute path); empty: none is installed.
+  std::string sProgrammeAssistance;
 };
 
 // The single configuration of the process. Written only while the interfaces start, on the core

@@ -1,0 +1,259 @@
+#include "kiosk/kiosk_data.hpp"
+
+#include "db/centres.hpp"
+#include "db/row_reader.hpp"
+#include "db/sql_dates.hpp"
+#include "db/transaction.hpp"
+#include "host/http_message.hpp"
+#include "host/json_helpers.hpp"
+#include "host/log.hpp"
+#include "host/value_helpers.hpp"
+#include "kiosk/code_digest.hpp"
+
+#include <soci/blob.h>
+#include <soci/soci.h>
+
+#include <ctime>
+
+namespace valdrix {
+
+namespace {
+
+// Pictures and the style are BLOBs, which SOCI reads only into blob objects: they come in a
+// second statement. A blob object must end before its transaction does.
+constexpr const char* COLONNES_BORNE =
+    "BINT_ID, BINT_LANGUE, BINT_IMPRESSION, BINT_PLANNING, BINT_VIDEO, BINT_FICHE, "
+    "BINT_RECHERCHE_MUSCLE, BINT_RECHERCHE_NUMERO, BINT_DELAIFILM, BINT_DELAI, BINT_IDEMP, "
+    "BINT_DOSSIER_FILMS, BINT_DOSSIER_EXERCICE, BINT_COACH, BINT_GESTION_VIDEO, BINT_MILLS_LOGIN, "
+    "BINT_MILLS_MOT, BINT_MILLS_LECTEUR, BINT_MILLS_CONFIGURATION, BINT_LIBELLE, BINT_LOGIN, "
+    "BINT_JOUR_PLANNING";
+
+constexpr const char* COLONNES_MEMBRE =
+    "CLI_ID, CLI_NOM, CLI_PRENOM, CLI_PORTABLE, CLI_EMAIL, "
+    "(SELECT FIRST 1 EMP_ID FROM EMPLOYE WHERE EMP_IDCLI = CLI_ID) AS EMP_ID, "
+    "COALESCE((SELECT FIRST 1 CMES_VALEUR FROM CLIENTS_MESURE WHERE (CMES_IDCLI = CLI_ID) AND "
+    "(CMES_IDTPAR = 18) ORDER BY CMES_DATE DESC), 0) AS TAILLE, CIV_SEXE, CLI_NAISSANCE";
+
+// The longest identifier a log-in compares; an e-mail address is at most 254 characters.
+constexpr std::size_t LONGUEUR_IDENTIFIANT_MAX = 1000;
+
+ChampImage LireBlob(soci::blob& blob, soci::indicator indicateur) {
+  if (indicateur == soci::i_null) return std::nullopt;
+  std::string octets(blob.get_len(), '\0');
+  if (!octets.empty()) blob.read(0, octets.data(), octets.size());
+  return octets;
+}
+
+std::int32_t Entier32(const soci::row& r, const std::string& nom) {
+  return static_cast<std::int32_t>(EntierColonne(r, nom));
+}
+
+DateHeure DateColonne(const soci::row& r, const std::string& nom) {
+  if (r.get_indicator(nom) == soci::i_null) return {};
+  if (r.get_properties(nom).get_data_type() != soci::dt_date) return {};
+  return DateDepuisTm(r.get<std::tm>(nom));
+}
+
+TEnr_ConfigurationBorne ConfigurationDepuisLigne(const soci::row& r) {
+  TEnr_ConfigurationBorne c;
+  c.idBorne = EntierColonne(r, "BINT_ID", -1);
+  c.iLangue = Entier32(r, "BINT_LANGUE");
+  c.bImpression = BooleenColonne(r, "BINT_IMPRESSION");
+  c.bPlanning = BooleenColonne(r, "BINT_PLANNING");
+  c.bVideo = BooleenColonne(r, "BINT_VIDEO");
+  c.bFiche = BooleenColonne(r, "BINT_FICHE");
+  c.bRechercheMuscle = BooleenColonne(r, "BINT_RECHERCHE_MUSCLE");
+  c.bRechercheNumero = BooleenColonne(r, "BINT_RECHERCHE_NUMERO");
+  c.iDelaiFilm = Entier32(r, "BINT_DELAIFILM");
+  c.iDelai = Entier32(r, "BINT_DELAI");
+  c.idEmploye = EntierColonne(r, "BINT_IDEMP");
+  c.sDossierFilms = TexteColonne(r, "BINT_DOSSIER_FILMS");
+  c.sDossierExercice = TexteColonne(r, "BINT_DOSSIER_EXERCICE");
+  c.bCoach = BooleenColonne(r, "BINT_COACH");
+  c.iGestionVideo = Entier32(r, "BINT_GESTION_VIDEO");
+  c.mills_Login = TexteColonne(r, "BINT_MILLS_LOGIN");
+  c.mills_Pwd = TexteColonne(r, "BINT_MILLS_MOT");
+  c.mills_Fichier = TexteColonne(r, "BINT_MILLS_LECTEUR");
+  c.mills_Configuration = TexteColonne(r, "BINT_MILLS_CONFIGURATION");
+  c.sLibelle = TexteColonne(r, "BINT_LIBELLE");
+  c.bLogin = BooleenColonne(r, "BINT_LOGIN");
+  c.iJourPlanning = Entier32(r, "BINT_JOUR_PLANNING");
+  return c;
+}
+
+TEnr_InformationClient MembreDepuisLigne(const soci::row& r) {
+  TEnr_InformationClient c;
+  c.ID = EntierColonne(r, "CLI_ID", -1);
+  c.Nom = TexteColonne(r, "CLI_NOM");
+  c.Prenom = TexteColonne(r, "CLI_PRENOM");
+  c.Portable = TexteColonne(r, "CLI_PORTABLE");
+  c.Email = TexteColonne(r, "CLI_EMAIL");
+  c.Employe = r.get_indicator("EMP_ID") != soci::i_null;
+  c.Taille = Entier32(r, "TAILLE");
+  c.Sexe = Entier32(r, "CIV_SEXE");
+  c.DateNaissance = DateColonne(r, "CLI_NAISSANCE");
+  c.Age = CalculerAge(c.DateNaissance);
+  return c;
+}
+
+// The member's portrait, when there is one.
+void LirePortrait(soci::session& sql, TEnr_MembreBorne& membre) {
+  soci::blob photo(sql);
+  soci::indicator indPhoto = soci::i_null;
+  std::string extension;
+  soci::indicator indExtension = soci::i_null;
+  const long long id = membre.client.ID;
+  sql << "SELECT FIRST 1 CPHO_PHOTO, CPHO_EXTENSION FROM CLIENTS_PHOTO "
+         "WHERE (CPHO_TYPE = 0) AND (CPHO_IDCLI = :client)",
+      soci::into(photo, indPhoto), soci::into(extension, indExtension), soci::use(id, "client");
+  if (!sql.got_data()) return;
+  membre.photo = LireBlob(photo, indPhoto);
+  if (indExtension != soci::i_null) membre.sExtension = std::string(Rogner(extension));
+}
+
+std::optional<TEnr_MembreBorne> MembreComplet(soci::session& sql, const soci::row& ligne) {
+  TEnr_MembreBorne membre;
+  membre.client = MembreDepuisLigne(ligne);
+  LirePortrait(sql, membre);
+  return membre;
+}
+
+}  // namespace
+
+std::optional<TEnr_ConfigurationBorne> LireConfigurationBorne(soci::session& sql,
+                                                              const std::string& idSession,
+                                                              const std::string& nomOrdinateur,
+                                                              const std::string& adresseServeur) {
+  const std::string nom = Majuscules(nomOrdinateur);
+  const std::string serveur = Majuscules(adresseServeur);
+  soci::row ligne;
+  // The address list is free text: a substring test, as the back office fills it.
+  sql << "SELECT FIRST 1 " << COLONNES_BORNE
+      << " FROM BORNE_INTERACTIVE WHERE (BINT_ADRESSE_IP IS NOT NULL) AND ("
+         "(POSITION(:borne, BINT_ADRESSE_IP) > 0) OR (POSITION(:nom, BINT_ADRESSE_IP) > 0) OR "
+         "(POSITION(:serveur, BINT_ADRESSE_IP) > 0))",
+      soci::use(idSession, "borne"), soci::use(nom, "nom"), soci::use(serveur, "serveur"),
+      soci::into(ligne);
+  if (!sql.got_data()) {
+    sql << "SELECT FIRST 1 " << COLONNES_BORNE
+        << " FROM BORNE_INTERACTIVE WHERE (BINT_ADRESSE_IP IS NULL) OR (TRIM(BINT_ADRESSE_IP) = '')",
+        soci::into(ligne);
+    if (!sql.got_data()) return std::nullopt;
+  }
+  TEnr_ConfigurationBorne c = ConfigurationDepuisLigne(ligne);
+
+  soci::blob style(sql);
+  soci::blob logo(sql);
+  soci::blob fond(sql);
+  soci::indicator indStyle = soci::i_null;
+  soci::indicator indLogo = soci::i_null;
+  soci::indicator indFond = soci::i_null;
+  const long long id = c.idBorne;
+  sql << "SELECT BINT_STYLE, BINT_LOGO, BINT_FOND FROM BORNE_INTERACTIVE WHERE BINT_ID = :borne",
+      soci::into(style, indStyle), soci::into(logo, indLogo), soci::into(fond, indFond),
+      soci::use(id, "borne");
+  c.sStyle = LireBlob(style, indStyle).value_or("");
+  c.logo = LireBlob(logo, indLogo);
+  c.fond = LireBlob(fond, indFond);
+  return c;
+}
+
+std::optional<TEnr_ConfirmationsPlanning> LireConfirmationsPlanning(soci::session& sql,
+                                                                    std::int32_t codeCentre) {
+  soci::row ligne;
+  const int code = codeCentre;
+  sql << "SELECT CTR_PLG_CONFIRMATION_EMAIL, CTR_PLG_CONFIRMATION_SMS FROM CENTRE WHERE CTR_ID = :centre",
+      soci::use(code, "centre"), soci::into(ligne);
+  if (!sql.got_data()) return std::nullopt;
+  return TEnr_ConfirmationsPlanning{Entier32(ligne, "CTR_PLG_CONFIRMATION_EMAIL"),
+                                    Entier32(ligne, "CTR_PLG_CONFIRMATION_SMS")};
+}
+
+void ContexteActivation(int iIndiceCentre, const std::string& application) {
+  const auto& centres = ListeCentre();
+  if (iIndiceCentre < 0 || static_cast<std::size_t>(iIndiceCentre) >= centres.size()) {
+    EcrireFichierLog("Activation contexte - Erreur centre " + std::to_string(iIndiceCentre));
+    return;
+  }
+  try {
+    TOperation op(ModeTransaction::Lecture);
+    const int code = centres[static_cast<std::size_t>(iIndiceCentre)].CodeCentre;
+    op.sql() << "EXECUTE PROCEDURE CONTEXT_ACTIVATION(0, :centre, :programme)",
+        soci::use(code, "centre"), soci::use(application, "programme");
+    op.Valider();
+  } catch (const std::exception& e) {
+    EcrireFichierLog(std::string("ContexteActivation: ") + e.what());
+  }
+}
+
+std::optional<TEnr_MembreBorne> ChercherMembreParCode(soci::session& sql, const std::string& identifiant,
+                                                      const std::vector<std::string>& empreintes) {
+  // No address or number is this long; the comparison below would refuse it anyway.
+  if (identifiant.size() > LONGUEUR_IDENTIFIANT_MAX) return std::nullopt;
+  const long long idClient = LireEntier(identifiant).value_or(-1);
+
+  // The digests are compared here rather than in SQL: in constant time, whatever the database's
+  // comparison does.
+  long long trouve = -1;
+  {
+    soci::rowset<soci::row> candidats =
+        (sql.prepare << "SELECT CLI_ID, CLI_RESERVATION FROM CLIENTS INNER JOIN CIVILITE ON "
+                        "(CIV_ID = CLI_IDCIV) WHERE ((UPPER(CLI_EMAIL) = UPPER(CAST(:email AS "
+                        "VARCHAR(1000)))) OR (CLI_ID = :client)) AND (CLI_RESERVATION IS NOT NULL)",
+         soci::use(identifiant, "email"), soci::use(idClient, "client"));
+    for (const soci::row& r : candidats) {
+      const std::string stockee(Rogner(TexteColonne(r, "CLI_RESERVATION")));
+      bool egal = false;
+      for (const std::string& e : empreintes) egal = EgalTempsConstant(stockee, e) || egal;
+      if (egal) {
+        trouve = EntierColonne(r, "CLI_ID", -1);
+        break;
+      }
+    }
+  }
+  if (trouve < 0) return std::nullopt;
+
+  soci::row ligne;
+  sql << "SELECT FIRST 1 " << COLONNES_MEMBRE
+      << " FROM CLIENTS INNER JOIN CIVILITE ON (CIV_ID = CLI_IDCIV) WHERE CLI_ID = :client",
+      soci::use(trouve, "client"), soci::into(ligne);
+  if (!sql.got_data()) return std::nullopt;
+  return MembreComplet(sql, ligne);
+}
+
+std::optional<TEnr_MembreBorne> ChercherMembreParCarte(soci::session& sql, std::int64_t idCarte) {
+  soci::row ligne;
+  const long long carte = idCarte;
+  sql << "SELECT FIRST 1 " << COLONNES_MEMBRE
+      << " FROM CLIENTS_CARTE INNER JOIN CLIENTS ON (CLI_ID = CCT_IDCLI) INNER JOIN CIVILITE ON "
+         "(CIV_ID = CLI_IDCIV) WHERE (CCT_IDCARTE = :carte) AND (CCT_VALIDE = -1)",
+      soci::use(carte, "carte"), soci::into(ligne);
+  if (!sql.got_data()) return std::nullopt;
+  return MembreComplet(sql, ligne);
+}
+
+void EnregistrerStyle(soci::session& sql, std::int64_t idBorne, const std::string& sStyle) {
+  const long long id = idBorne;
+  if (sStyle.empty()) {
+    sql << "UPDATE BORNE_INTERACTIVE SET BINT_STYLE = NULL WHERE BINT_ID = :borne",
+        soci::use(id, "borne");
+    return;
+  }
+  soci::blob style(sql);
+  style.write(0, sStyle.data(), sStyle.size());
+  soci::indicator indicateur = soci::i_ok;
+  sql << "UPDATE BORNE_INTERACTIVE SET BINT_STYLE = :P0 WHERE BINT_ID = :borne",
+      soci::use(style, indicateur, "P0"), soci::use(id, "borne");
+}
+
+void EnregistrerUtilisation(soci::session& sql, const std::string& sBorneLibelle, int iFonction,
+                            const std::optional<std::string>& sDetail) {
+  const std::string detail = sDetail.value_or("");
+  soci::indicator indDetail = sDetail ? soci::i_ok : soci::i_null;
+  sql << "INSERT INTO BORNE_UTILISATION (BUTI_ID, BUTI_BORNE, BUTI_FONCTION, BUTI_DETAIL) "
+         "VALUES (NEXT VALUE FOR IDTEMPORAIRE, :borne, :fonction, :BUTI_DETAIL)",
+      soci::use(sBorneLibelle, "borne"), soci::use(iFonction, "fonction"),
+      soci::use(detail, indDetail, "BUTI_DETAIL");
+}
+
+}  // namespace valdrix

@@ -1,0 +1,28 @@
+#pragma once
+// The kiosk's languages: the identifier its configuration row stores, the three-letter code its
+// browser speaks, and the language file of its own translation table.
+
+#include "host/translations.hpp"
+
+#include <filesystem>
+#include <string_view>
+
+namespace valdrix {
+
+struct TLangueBorne {
+  int iLangueID;
+  const char* sLangue;   // "fra", "eng"...
+  const char* sFichier;  // in the "Langue" folder
+};
+
+// 3 "cat", 7 "deu", 9 "eng", 10 "spa", 22 "por"; any other identifier is 12 "fra".
+TLangueBorne LangueBorneDepuisId(int iLangueID);
+// The same by code (trimmed, lower-case); an unknown code is "fra".
+TLangueBorne LangueBorneDepuisCode(std::string_view sLangue);
+
+// `ChargerTraductionsBorne`: the kiosk's table from "<racine>/Langue/<file>" when the file has
+// more than its header line, else the built-in French texts. A missing file is logged as
+// "Fichier langue non trouvé: <path>". Catalan kiosks read the French file.
+void ChargerTraductionsBorne(TTraductions& table, int iLangueID, const std::filesystem::path& racine);
+
+}  // namespace valdrix

@@ -1,0 +1,510 @@
+#include "kiosk/kiosk_session.hpp"
+
+#include "db/centres.hpp"
+#include "db/hardware.hpp"
+#include "db/row_reader.hpp"
+#include "db/transaction.hpp"
+#include "host/config.hpp"
+#include "host/image_export.hpp"
+#include "host/json_helpers.hpp"
+#include "host/log.hpp"
+#include "host/system.hpp"
+#include "kiosk/code_digest.hpp"
+#include "kiosk/kiosk_data.hpp"
+#include "kiosk/kiosk_language.hpp"
+#include "kiosk/push_messages.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+namespace valdrix {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr int CONFIGURATION = 30000;
+constexpr int CONNEXION_CARTE = 30070;
+// The push channel tries its first port and ten more.
+constexpr int PORTS_ESSAYES_EN_PLUS = 10;
+constexpr const char* NOM_APPLICATION = "BorneInteractive";
+
+// The InBody models a station may have (hardware types).
+constexpr std::array<std::int32_t, 5> TYPES_INBODY{8192, 16384, 32768, 65536, 1048576};
+
+// The text a request member reads as: a string as it is, anything else as written.
+std::string TexteMembre(const ordered_json& valeur) {
+  if (valeur.is_string()) return valeur.get<std::string>();
+  return EcrireJSON(valeur);
+}
+
+// A member trimmed; nullopt when absent.
+std::optional<std::string> LireTexte(const ordered_json& p, const char* cle) {
+  if (!p.is_object()) return std::nullopt;
+  const auto it = p.find(cle);
+  if (it == p.end() || it->is_null()) return std::nullopt;
+  return std::string(Rogner(TexteMembre(*it)));
+}
+
+// A member as a 64-bit identifier; -1 when absent or not a number.
+std::int64_t LireIdentifiant(const ordered_json& p, const char* cle) {
+  const auto texte = LireTexte(p, cle);
+  if (!texte) return -1;
+  return LireEntier(*texte).value_or(-1);
+}
+
+// "type": -1 when absent or not a whole number.
+int TypeRequete(const ordered_json& p) {
+  const auto texte = LireTexte(p, "type");
+  if (!texte) return -1;
+  std::string_view t = *texte;
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  int type = -1;
+  const auto [fin, ec] = std::from_chars(t.data(), t.data() + t.size(), type);
+  if (t.empty() || ec != std::errc() || fin != t.data() + t.size()) return -1;
+  return type;
+}
+
+bool StationAvecInBody() {
+  return std::any_of(ListeMateriel().begin(), ListeMateriel().end(), [](const TEnr_ConfigMaterielle& m) {
+    return std::find(TYPES_INBODY.begin(), TYPES_INBODY.end(), m.iTypeMateriel) != TYPES_INBODY.end();
+  });
+}
+
+// A folder of the configuration row, ending with its separator once it is set.
+std::string Dossier(std::string_view texte) {
+  std::string d(Rogner(texte));
+  if (!d.empty() && d.back() != '/') d += '/';
+  return d;
+}
+
+// The picture of a configuration row as the browser fetches it, or null.
+ordered_json ImageBorne(const ChampImage& image, const char* prefixe, std::int64_t idBorne) {
+  if (!image) return nullptr;
+  return ExporterImage(image, prefixe, ".jpg", idBorne);
+}
+
+int IndiceCentreServeur() {
+  const auto& centres = ListeCentre();
+  const auto it = std::find_if(centres.begin(), centres.end(), [](const TEnr_Centre& c) {
+    return c.CodeCentre == ConfigInterface().iCodeCentre;
+  });
+  return it == centres.end() ? 0 : static_cast<int>(it - centres.begin());
+}
+
+// Why the remote-help program cannot be started; empty when it can.
+std::string ProgrammeAssistanceInutilisable(const std::string& programme) {
+  if (programme.empty()) return "aucun programme d'assistance n'est installé sur ce serveur";
+  const std::filesystem::path chemin(programme);
+  std::error_code ec;
+  if (!chemin.is_absolute() || !std::filesystem::is_regular_file(chemin, ec) ||
+      ::access(chemin.c_str(), X_OK) != 0) {
+    return "programme d'assistance introuvable ou non exécutable: " + programme;
+  }
+  return {};
+}
+
+TBorneInteractive::Dependances Completer(TBorneInteractive::Dependances d) {
+  if (!d.arreterProcessus) d.arreterProcessus = ArreterProcessus;
+  if (!d.lancerProgramme) d.lancerProgramme = LancerProgramme;
+  return d;
+}
+
+}  // namespace
+
+bool CommandeJournalisee(int code) {
+  // 30022 is missing on purpose: the video command writes its own row, with the video.
+  static constexpr std::array<int, 15> CODES{30010, 30012, 30020, 30024, 30030, 30031, 30032, 30033,
+                                             30034, 30035, 30040, 30044, 30045, 30062, 30080};
+  return std::find(CODES.begin(), CODES.end(), code) != CODES.end();
+}
+
+const std::vector<TBorneInteractive::Commande>& TBorneInteractive::TableCommandes() {
+  // Exercises (30010-30013), videos (30020-30028), training sheets (30030-30037), class
+  // bookings (30040-30045), advertising (30050), coach messages (30060-30066), the InBody test
+  // (30080) and the fitness-test functions (30090-30098) join this table with their features;
+  // until then they are unknown commands, as is every code not listed.
+  static const std::vector<Commande> table{
+      {30000, "CONFIG", &TBorneInteractive::Configuration},
+      {30001, "LOGIN", &TBorneInteractive::ConnexionClient},
+      {30002, "LOGOUT", &TBorneInteractive::DeconnexionClient},
+      {30003, "CHANGE_LANG", &TBorneInteractive::ChangerLangue},
+      {30004, "STYLES_BACKUP", &TBorneInteractive::SauverStyle},
+      {30005, "CLOSE_CHROME", &TBorneInteractive::FermerNavigateur},
+      {30006, "REQUIRE_REMOTE_ASSISTANT", &TBorneInteractive::PriseDeControle},
+      {30070, "", &TBorneInteractive::ConnexionCarte},  // pushed only: the card path runs it
+  };
+  return table;
+}
+
+TBorneInteractive::TBorneInteractive(boost::asio::io_context& reseau)
+    : TBorneInteractive(reseau, Dependances{}) {}
+
+TBorneInteractive::TBorneInteractive(boost::asio::io_context& reseau, Dependances dependances)
+    : dependances_(Completer(std::move(dependances))),
+      webSocket_(reseau, dependances_.limitesWebSocket),
+      iIndiceCentre_(IndiceCentreServeur()) {
+  auto table = std::make_shared<TTraductions>();
+  table->RemplirIntegres();
+  TraductionsBorne_ = std::move(table);
+}
+
+TBorneInteractive::~TBorneInteractive() { webSocket_.Desactiver(); }
+
+void TBorneInteractive::Placer(const std::string& idSession, int iPortWebSocket, int iIndiceBorne) {
+  std::lock_guard verrou(verrou_);
+  idSession_ = idSession;
+  iPortWebSocket_ = iPortWebSocket;
+  iIndiceBorne_ = iIndiceBorne;
+}
+
+std::string TBorneInteractive::IdSession() const {
+  std::lock_guard verrou(verrou_);
+  return idSession_;
+}
+
+int TBorneInteractive::PortWebSocket() const {
+  std::lock_guard verrou(verrou_);
+  return iPortWebSocket_;
+}
+
+std::int64_t TBorneInteractive::IdBorne() const {
+  std::lock_guard verrou(verrou_);
+  return idBorne_;
+}
+
+std::string TBorneInteractive::Langue() const {
+  std::lock_guard verrou(verrou_);
+  return sLangue_;
+}
+
+int TBorneInteractive::LangueID() const {
+  std::lock_guard verrou(verrou_);
+  return iLangueID_;
+}
+
+TEnr_InformationClient TBorneInteractive::ClientConnecte() const {
+  std::lock_guard verrou(verrou_);
+  return ClientConnecte_;
+}
+
+std::string TBorneInteractive::Texte(int id) const {
+  std::lock_guard verrou(verrou_);
+  return (*TraductionsBorne_)[id];
+}
+
+std::string TBorneInteractive::DossierFilm() const {
+  std::lock_guard verrou(verrou_);
+  return sDossierFilm_;
+}
+
+std::string TBorneInteractive::DossierExercice() const {
+  std::lock_guard verrou(verrou_);
+  return sDossierExercice_;
+}
+
+int TBorneInteractive::JourPlanning() const {
+  std::lock_guard verrou(verrou_);
+  return iJourPlanning_;
+}
+
+std::string TBorneInteractive::Reponse(int idErreur, int type, const ordered_json& membres) const {
+  ordered_json r = EnveloppeJSON(IdSession(), idErreur, type);
+  for (const auto& [cle, valeur] : membres.items()) r[cle] = valeur;
+  return EcrireJSON(r);
+}
+
+void TBorneInteractive::TraiterRequete(const TRequeteHttp& /*ARequestInfo*/, TReponseHttp& AResponseInfo,
+                                       const ordered_json& ParametreJSON) {
+  try {
+    if (auto corps = Executer(ParametreJSON)) AResponseInfo.message.body() = std::move(*corps);
+  } catch (const std::exception& e) {
+    EcrireFichierLog(std::string("TBorneInteractive: ") + e.what());
+  }
+}
+
+std::optional<std::string> TBorneInteractive::Executer(const ordered_json& ParametreJSON) {
+  const int type = TypeRequete(ParametreJSON);
+  const auto& table = TableCommandes();
+  const auto it = std::find_if(table.begin(), table.end(), [type](const Commande& c) { return c.code == type; });
+  // A card log-in comes from the database's card event only: a browser that could send one
+  // would log anybody's card in on any kiosk and receive the member's details.
+  if (it == table.end() || type == CONNEXION_CARTE) return Reponse(BORNE_COMMANDE_INCONNUE, type);
+  auto corps = (this->*(it->operation))(type, ParametreJSON);
+  if (CommandeJournalisee(type)) LogUtilisation(type);
+  return corps;
+}
+
+void TBorneInteractive::InsertionCarte(const std::string& sCommande) {
+  ordered_json commande;
+  try {
+    commande = ordered_json::parse(sCommande);
+  } catch (const std::exception& e) {
+    EcrireFichierLog(std::string("InsertionCarte (JSON): ") + e.what());
+    return;
+  }
+  ordered_json p = ordered_json::object();
+  p["idCarte"] = LireIdentifiant(commande, "idCarte");
+  p["type"] = CONNEXION_CARTE;
+  try {
+    ConnexionCarte(CONNEXION_CARTE, p);
+  } catch (const std::exception& e) {
+    EcrireFichierLog(std::string("TBorneInteractive: ") + e.what());
+  }
+}
+
+void TBorneInteractive::OuvrirSocket() {
+  std::lock_guard ouverture(verrouSocket_);
+  if (webSocket_.Actif()) return;
+  const int port = OuvrirPortWebSocket(webSocket_, PortWebSocket(), PORTS_ESSAYES_EN_PLUS,
+                                       [](const std::string& message) {
+                                         EcrireFichierLog("BorneInteractive.Configuration: " + message);
+                                       });
+  std::lock_guard verrou(verrou_);
+  iPortWebSocket_ = port;
+}
+
+void TBorneInteractive::ChargerTraductionsBorne(int iLangueID) {
+  const TLangueBorne langue = LangueBorneDepuisId(iLangueID);
+  auto table = std::make_shared<TTraductions>();
+  valdrix::ChargerTraductionsBorne(*table, langue.iLangueID, ConfigInterface().sCheminBrenk);
+  std::lock_guard verrou(verrou_);
+  iLangueID_ = langue.iLangueID;
+  sLangue_ = langue.sLangue;
+  TraductionsBorne_ = std::move(table);
+}
+
+std::optional<std::string> TBorneInteractive::Configuration(int type, const ordered_json&) {
+  OuvrirSocket();
+  int iIndiceCentre;
+  std::string idSession;
+  int port;
+  {
+    std::lock_guard verrou(verrou_);
+    iIndiceCentre = iIndiceCentre_;
+    idSession = idSession_;
+    port = iPortWebSocket_;
+  }
+
+  TEnr_ConfigurationBorne config;
+  std::optional<TEnr_ConfirmationsPlanning> confirmations;
+  ordered_json m = ordered_json::object();
+  try {
+    TOperation op(ModeTransaction::Lecture);
+    auto lue = LireConfigurationBorne(op.sql(), idSession, NomOrdinateur(), AdresseIPLocale(""));
+    if (!lue) return Reponse(BORNE_SANS_CONFIGURATION, type);
+    config = std::move(*lue);
+    m["langue"] = LangueBorneDepuisId(config.iLangue).sLangue;
+    m["style"] = ValeurTexteJSON(config.sStyle, true);
+    m["impressionFiche"] = config.bImpression;
+    m["planning"] = config.bPlanning;
+    m["video"] = config.bVideo;
+    m["fiche"] = config.bFiche;
+    m["rechercheMuscle"] = config.bRechercheMuscle;
+    m["rechercheNumero"] = config.bRechercheNumero;
+    m["delaiVideo"] = config.iDelaiFilm;
+    m["delaiPublicite"] = config.iDelai;
+    m["portWebSocket"] = port;
+    m["logo"] = ImageBorne(config.logo, "logo", config.idBorne);
+    m["fond"] = ImageBorne(config.fond, "fond", config.idBorne);
+    m["coach"] = config.bCoach;
+    m["gestionVideo"] = config.iGestionVideo;
+    m["login"] = config.bLogin;
+    m["test"] = true;
+    m["inbody"] = StationAvecInBody();
+    const auto& centres = ListeCentre();
+    if (iIndiceCentre >= 0 && static_cast<std::size_t>(iIndiceCentre) < centres.size()) {
+      confirmations = LireConfirmationsPlanning(
+          op.sql(), centres[static_cast<std::size_t>(iIndiceCentre)].CodeCentre);
+    }
+    ContexteActivation(iIndiceCentre, NOM_APPLICATION);
+    op.Valider();
+  } catch (const std::exception& e) {
+    EcrireFichierLog(std::string("Borne.Configuration: ") + e.what());
+    return Reponse(BORNE_ERREUR_BASE, type);
+  }
+
+  // Only a configuration read whole changes the session.
+  ChargerTraductionsBorne(config.iLangue);
+  {
+    std::lock_guard verrou(verrou_);
+    idBorne_ = config.idBorne;
+    iGestionVideo_ = config.iGestionVideo;
+    idEmploye_ = config.idEmploye;
+    sDossierFilm_ = Dossier(config.sDossierFilms);
+    sDossierExercice_ = Dossier(config.sDossierExercice);
+    iVideoDelai_ = config.iDelaiFilm;
+    mills_Login_ = config.mills_Login;
+    mills_Pwd_ = config.mills_Pwd;
+    mills_Fichier_ = config.mills_Fichier;
+    mills_Configuration_ = config.mills_Configuration;
+    sBorneLibelle_ = config.sLibelle;
+    iJourPlanning_ = config.iJourPlanning == 0 ? 7 : config.iJourPlanning;
+    if (confirmations) {
+      Planning_Confirmation_Email_ = confirmations->iEmail;
+      Planning_Confirmation_SMS_ = confirmations->iSMS;
+    }
+  }
+  return Reponse(BORNE_OK, type, m);
+}
+
+std::optional<std::string> TBorneInteractive::ConnexionClient(int type, const ordered_json& p) {
+  const auto email = LireTexte(p, "email");
+  const auto code = LireTexte(p, "code");
+  if (!email || email->empty() || !code || code->empty()) return Reponse(BORNE_PARAMETRE, type);
+  {
+    std::lock_guard verrou(verrou_);
+    ClientConnecte_ = TEnr_InformationClient{};
+  }
+  try {
+    TOperation op(ModeTransaction::Lecture);
+    const auto membre =
+        ChercherMembreParCode(op.sql(), *email, {CalculerMD5(Majuscules(*code)), CalculerMD5(*code)});
+    if (!membre) return Reponse(BORNE_AUCUN_CLIENT, type);
+    const ordered_json photo =
+        ValeurImageJSON(membre->photo, "client", membre->sExtension, true, membre->client.ID);
+    const ordered_json m = MembresClient(membre->client, photo, true);
+    {
+      std::lock_guard verrou(verrou_);
+      ClientConnecte_ = membre->client;
+    }
+    return Reponse(BORNE_OK, type, m);
+  } catch (const std::exception& e) {
+    EcrireFichierLog(std::string("Borne.ConnexionClient: ") + e.what());
+    return Reponse(BORNE_ERREUR_BASE, type);
+  }
+}
+
+std::optional<std::string> TBorneInteractive::DeconnexionClient(int type, const ordered_json&) {
+  {
+    std::lock_guard verrou(verrou_);
+    ClientConnecte_ = TEnr_InformationClient{};
+  }
+  return Reponse(BORNE_OK, type);
+}
+
+std::optional<std::string> TBorneInteractive::ChangerLangue(int type, const ordered_json& p) {
+  const auto texte = LireTexte(p, "langue");
+  if (!texte || texte->empty()) return Reponse(BORNE_PARAMETRE, type);
+  const std::string code = Minuscules(*texte);
+  if (code == Langue()) {
+    Log("Fonction 30003: Pas de changement de langue");
+    return Reponse(BORNE_OK, type);
+  }
+  ChargerTraductionsBorne(LangueBorneDepuisCode(code).iLangueID);
+  return Reponse(BORNE_OK, type);
+}
+
+std::optional<std::string> TBorneInteractive::SauverStyle(int type, const ordered_json& p) {
+  const auto style = LireTexte(p, "style");
+  if (!style) return Reponse(BORNE_PARAMETRE, type);
+  try {
+    TOperation op(ModeTransaction::Ecriture);
+    EnregistrerStyle(op.sql(), IdBorne(), *style);
+    op.Valider();
+  } catch (const std::exception& e) {
+    EcrireFichierLog(std::string("Borne.SauverStyle: ") + e.what());
+    return Reponse(BORNE_ERREUR_BASE, type);
+  }
+  return Reponse(BORNE_OK, type);
+}
+
+std::optional<std::string> TBorneInteractive::FermerNavigateur(int type, const ordered_json&) {
+  // The kiosk page runs in Chromium or Chrome on the server machine.
+  for (const char* nom : {"chromium", "chrome"}) dependances_.arreterProcessus(nom);
+  return Reponse(BORNE_OK, type);
+}
+
+std::optional<std::string> TBorneInteractive::PriseDeControle(int type, const ordered_json&) {
+  if (bPriseDeControleEnCours_.exchange(true)) return Reponse(BORNE_ASSISTANCE_EN_COURS, type);
+  struct FinAssistance {
+    std::atomic<bool>& drapeau;
+    ~FinAssistance() { drapeau = false; }
+  } fin{bPriseDeControleEnCours_};
+
+  // Only a program the club installed on this machine runs; nothing is downloaded.
+  const std::string programme = ConfigInterface().sProgrammeAssistance;
+  std::string raison = ProgrammeAssistanceInutilisable(programme);
+  if (raison.empty() && !dependances_.lancerProgramme(programme, {})) {
+    raison = "le programme d'assistance ne démarre pas: " + programme;
+  }
+  if (!raison.empty()) {
+    EcrireFichierLog("PriseDeControle: " + raison);
+    return Reponse(BORNE_ASSISTANCE_INDISPONIBLE, type);
+  }
+  Log("PriseDeControle: " + programme);
+  return Reponse(BORNE_OK, type);
+}
+
+std::optional<std::string> TBorneInteractive::ConnexionCarte(int, const ordered_json& p) {
+  const std::int64_t idCarte = LireIdentifiant(p, "idCarte");
+  if (idCarte == -1) return std::nullopt;
+  ordered_json m = ordered_json::object();
+  try {
+    TOperation op(ModeTransaction::Lecture);
+    if (const auto membre = ChercherMembreParCarte(op.sql(), idCarte)) {
+      const ordered_json photo =
+          ValeurImageJSON(membre->photo, "client", membre->sExtension, true, membre->client.ID);
+      m = MembresClient(membre->client, photo, false);
+      std::lock_guard verrou(verrou_);
+      ClientConnecte_ = membre->client;
+    }
+  } catch (const std::exception& e) {
+    EcrireFichierLog(std::string("InsertionCarte: ") + e.what());
+    return std::nullopt;
+  }
+  Log("Insertion - Reponse: " + EcrireJSON(m));
+  PousserCarte(m);
+  return std::nullopt;
+}
+
+void TBorneInteractive::PousserCarte(const ordered_json& membres) {
+  {
+    std::lock_guard ouverture(verrouSocket_);
+    const int port = PortWebSocket();
+    if (!webSocket_.Actif() && port != 0) {
+      try {
+        webSocket_.Activer(port);
+      } catch (const std::exception& e) {
+        EcrireFichierLog(std::string("Réactivation socket: ") + e.what());
+      }
+    }
+  }
+  if (!webSocket_.Actif()) {
+    Log("Socket désactivé (Insertion carte): " + EcrireJSON(membres));
+    return;
+  }
+  if (webSocket_.NombreClients() == 0) {
+    Log("Aucun client connecté");
+    return;
+  }
+  webSocket_.EnvoyerATous(MessagePoussee(IdSession(), CONNEXION_CARTE, MembresDe(membres)));
+}
+
+void TBorneInteractive::LogUtilisation(int code, const std::optional<std::string>& sDetail) {
+  try {
+    TOperation op(ModeTransaction::Ecriture);
+    std::string libelle;
+    {
+      std::lock_guard verrou(verrou_);
+      libelle = sBorneLibelle_;
+    }
+    EnregistrerUtilisation(op.sql(), libelle, code, sDetail);
+    op.Valider();
+  } catch (const std::exception& e) {
+    EcrireFichierLog(std::string("Borne.LogUtilisation: ") + e.what());
+  }
+}
+
+FabriqueSession FabriqueBorne(boost::asio::io_context& reseau, TBorneInteractive::Dependances dependances) {
+  return [&reseau, dependances](const ContexteSession& ctx) {
+    auto borne = std::make_shared<TBorneInteractive>(reseau, dependances);
+    borne->Placer(ctx.idSession, ctx.iPortWebSocket, ctx.iSlot);
+    return SessionCreee{std::move(borne), ctx.idSession};
+  };
+}
+
+}  // namespace valdrix

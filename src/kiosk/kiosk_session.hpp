@@ -1,0 +1,161 @@
+#pragma once
+// `TBorneInteractive`: the session of one interactive-kiosk browser (a touch screen in the club).
+// It answers the browser's JSON commands 30000 to 39999, logs members in by e-mail and code or
+// by card, keeps the kiosk's own translation table and pushes card log-ins to its browser over
+// its own websocket server.
+//
+// Threads: the front calls one command at a time per session, and the card path calls through
+// the same session lock, but nothing here relies on it: the fields below are guarded by
+// `verrou_`, which is never held across a database call; the push channel is thread-safe.
+
+#include "host/http_message.hpp"
+#include "host/session_lists.hpp"
+#include "host/translations.hpp"
+#include "kiosk/client_information.hpp"
+#include "kiosk/push_channel.hpp"
+
+#include <boost/asio/io_context.hpp>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace valdrix {
+
+// Kiosk answer codes.
+constexpr int BORNE_OK = 0;
+constexpr int BORNE_AUCUN_CLIENT = 101;
+constexpr int BORNE_ERREUR_BASE = 102;
+constexpr int BORNE_SANS_CONFIGURATION = 104;
+constexpr int BORNE_COMMANDE_INCONNUE = 106;
+constexpr int BORNE_PARAMETRE = 107;
+// Remote help: no help program is installed on this server (or it would not start).
+constexpr int BORNE_ASSISTANCE_INDISPONIBLE = 128;
+constexpr int BORNE_ASSISTANCE_EN_COURS = 129;
+constexpr int BORNE_NON_CONFIGUREE = 500;
+
+// The commands after which the kiosk writes a BORNE_UTILISATION row.
+bool CommandeJournalisee(int code);
+
+class TBorneInteractive final : public ISessionApplication {
+ public:
+  // What the kiosk does to the machine, replaceable in tests.
+  struct Dependances {
+    // Ends the kiosk's browser processes by program name (`ArreterProcessus`).
+    std::function<bool(const std::string& nom)> arreterProcessus;
+    // Starts a program detached (`LancerProgramme`).
+    std::function<bool(const std::filesystem::path& programme, const std::vector<std::string>& args)>
+        lancerProgramme;
+    LimitesWebSocket limitesWebSocket;
+  };
+
+  explicit TBorneInteractive(boost::asio::io_context& reseau);
+  TBorneInteractive(boost::asio::io_context& reseau, Dependances dependances);
+  // Deactivates the push channel.
+  ~TBorneInteractive() override;
+
+  // What the front gives a new session: its identifier (the browser's address), the first port
+  // of its push channel and its slot.
+  void Placer(const std::string& idSession, int iPortWebSocket, int iIndiceBorne);
+
+  void TraiterRequete(const TRequeteHttp& ARequestInfo, TReponseHttp& AResponseInfo,
+                      const nlohmann::ordered_json& ParametreJSON) override;
+  // One command; the answer's body, or nullopt when the command answers nothing.
+  std::optional<std::string> Executer(const nlohmann::ordered_json& ParametreJSON);
+
+  // A card presented at a reader: `sCommande` is the reader's JSON command ({"idCarte":...}).
+  void InsertionCarte(const std::string& sCommande);
+
+  // `LogUtilisation`: one usage row for command `code`. Errors are logged, never thrown.
+  void LogUtilisation(int code, const std::optional<std::string>& sDetail = std::nullopt);
+
+  // The session's state, each read under the lock.
+  std::string IdSession() const;
+  int PortWebSocket() const;
+  std::int64_t IdBorne() const;
+  std::string Langue() const;
+  int LangueID() const;
+  TEnr_InformationClient ClientConnecte() const;
+  // A text of the kiosk's translation table.
+  std::string Texte(int id) const;
+  std::string DossierFilm() const;
+  std::string DossierExercice() const;
+  int JourPlanning() const;
+  bool SocketActif() const { return webSocket_.Actif(); }
+  std::size_t NombreClientsSocket() const { return webSocket_.NombreClients(); }
+
+ private:
+  using Operation = std::optional<std::string> (TBorneInteractive::*)(int code,
+                                                                      const nlohmann::ordered_json&);
+  struct Commande {
+    int code;
+    const char* nom;  // the name in the browser's request table
+    Operation operation;
+  };
+  static const std::vector<Commande>& TableCommandes();
+
+  std::string Reponse(int idErreur, int type,
+                      const nlohmann::ordered_json& membres = nlohmann::ordered_json::object()) const;
+
+  std::optional<std::string> Configuration(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> ConnexionClient(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> DeconnexionClient(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> ChangerLangue(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> SauverStyle(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> FermerNavigateur(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> PriseDeControle(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> ConnexionCarte(int code, const nlohmann::ordered_json& p);
+
+  // Step 1 of the configuration: the push channel's port search while it is closed.
+  void OuvrirSocket();
+  // Pushes a card log-in (30070) to the browsers listening.
+  void PousserCarte(const nlohmann::ordered_json& membres);
+  // A fresh translation table for `iLangueID`, swapped in under the lock.
+  void ChargerTraductionsBorne(int iLangueID);
+
+  Dependances dependances_;
+  TServeurWebSocket webSocket_;
+  std::atomic<bool> bPriseDeControleEnCours_{false};
+  std::mutex verrouSocket_;  // one opening of the push channel at a time
+
+  mutable std::mutex verrou_;  // guards every field below
+  std::string idSession_;
+  int iPortWebSocket_ = 0;
+  int iIndiceBorne_ = -1;
+  int iIndiceCentre_ = 0;
+  std::int64_t idBorne_ = -1;
+  std::string sBorneLibelle_;
+  std::int64_t idEmploye_ = 0;
+  std::string sLangue_ = "fra";
+  int iLangueID_ = 12;
+  std::shared_ptr<const TTraductions> TraductionsBorne_;
+  int iGestionVideo_ = 0;
+  int iJourPlanning_ = 7;
+  int Planning_Confirmation_Email_ = 0;
+  int Planning_Confirmation_SMS_ = 0;
+  TEnr_InformationClient ClientConnecte_;
+  std::string sDossierFilm_;
+  std::string sDossierExercice_;
+  // The video state the video commands and the display share.
+  int iVideoStatus_ = -1;
+  int iVideoDelai_ = 0;
+  std::int64_t iVideoID_ = 0;
+  int iVolumeVideo_ = 100;
+  std::string mills_Login_;
+  std::string mills_Pwd_;
+  std::string mills_Fichier_;
+  std::string mills_Configuration_;
+};
+
+// How the front makes kiosk sessions.
+FabriqueSession FabriqueBorne(boost::asio::io_context& reseau,
+                              TBorneInteractive::Dependances dependances = {});
+
+}  // namespace valdrix
