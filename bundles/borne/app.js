@@ -1,68 +1,313 @@
+// The interactive kiosk: a touch screen in the club. It asks the server for its configuration,
+// listens on its push channel for cards presented at the reader beside it, lets a member sign
+// in with e-mail and code on the on-screen keyboard, welcomes the member, and goes back home
+// when nobody touches it for the configured delay.
+
 import config from "./config.js";
+import { ClientApi, adresseServeur } from "./common/api.js";
 import { afficherEtatServeur, demarrerHorloge } from "./common/page.js";
+import { CanalPoussee, adresseCanaux } from "./common/websocket.js";
+import { Clavier } from "./clavier.js";
+import { Inactivite } from "./inactivite.js";
+import { LANGUES, dispositionClavier, langueConnue, texte } from "./textes.js";
 
-const LONGUEUR_MAX = 8;
-let code = "";
+const COMMANDES = Object.freeze({
+  CONFIG: 30000,
+  LOGIN: 30001,
+  LOGOUT: 30002,
+  CHANGE_LANG: 30003,
+  CARTE: 30070, // pushed by the server when a card is presented
+});
+const ERREURS = Object.freeze({ OK: 0, AUCUN_CLIENT: 101, SANS_CONFIGURATION: 104, PARAMETRE: 107 });
+const NOUVEL_ESSAI_MS = 3000;
+const MESSAGE_MS = 5000;
 
-const saisie = document.getElementById("saisie");
-const message = document.getElementById("message");
+const $ = (id) => document.getElementById(id);
+const adresse = adresseServeur(config);
+const api = new ClientApi({ adresse, chemin: "/application/borne" });
 
-function afficherSaisie() {
-  saisie.textContent = code ? "•".repeat(code.length) : "\u00a0";
+const etat = {
+  configuration: null,
+  langue: "fra",
+  membre: null,
+  ecran: "accueil",
+  canal: null,
+  canalOuvert: null,
+};
+
+// ---- texts ----------------------------------------------------------------------------------
+
+function t(cle, valeurs) {
+  return texte(etat.langue, cle, valeurs);
 }
 
-function informer(texte) {
-  message.textContent = texte;
-  message.hidden = !texte;
-}
-
-function touche(libelle, action, classe = "") {
-  const bouton = document.createElement("button");
-  bouton.type = "button";
-  bouton.textContent = libelle;
-  if (classe) bouton.className = classe;
-  bouton.addEventListener("click", action);
-  return bouton;
-}
-
-function construireClavier() {
-  const clavier = document.getElementById("clavier");
-  for (const chiffre of ["1", "2", "3", "4", "5", "6", "7", "8", "9"]) {
-    clavier.append(touche(chiffre, () => ajouter(chiffre)));
+function traduire() {
+  document.documentElement.lang = { fra: "fr", eng: "en", deu: "de", spa: "es", por: "pt", cat: "ca" }[etat.langue];
+  for (const el of document.querySelectorAll("[data-texte]")) el.textContent = t(el.dataset.texte);
+  document.title = t("titre");
+  for (const b of $("langues").querySelectorAll("button")) {
+    b.setAttribute("aria-pressed", String(b.dataset.langue === etat.langue));
   }
-  clavier.append(touche("Effacer", effacer, "secondaire"));
-  clavier.append(touche("0", () => ajouter("0")));
-  clavier.append(touche("Valider", valider));
+  clavier.construire(dispositionClavier(etat.langue), { effacer: t("effacer"), majuscules: t("majuscules") });
+  if (etat.membre) afficherDetailsMembre(etat.membre);
+  afficherEtatCanal();
 }
 
-function ajouter(chiffre) {
-  if (code.length >= LONGUEUR_MAX) return;
-  code += chiffre;
-  informer("");
-  afficherSaisie();
+function informer(element, message, duree = 0) {
+  element.textContent = message || "";
+  element.hidden = !message;
+  clearTimeout(element.minuterie);
+  if (message && duree) element.minuterie = setTimeout(() => informer(element, ""), duree);
 }
 
-function effacer() {
-  code = code.slice(0, -1);
-  afficherSaisie();
+// ---- screens --------------------------------------------------------------------------------
+
+function montrer(ecran) {
+  etat.ecran = ecran;
+  document.body.dataset.ecran = ecran;
+  for (const nom of ["accueil", "connexion", "membre"]) $(`ecran-${nom}`).hidden = nom !== ecran;
+  if (ecran === "accueil") inactivite.arreter();
+  else inactivite.demarrer();
 }
 
-function valider() {
-  if (!code) {
-    informer("Saisissez votre code avant de valider.");
+function allerAccueil() {
+  etat.membre = null;
+  viderConnexion();
+  informer($("message-membre"), "");
+  montrer("accueil");
+}
+
+function viderConnexion() {
+  $("identifiant").value = "";
+  $("code").value = "";
+  informer($("message-connexion"), "");
+}
+
+function ouvrirConnexion() {
+  viderConnexion();
+  informer($("message-accueil"), "");
+  montrer("connexion");
+  choisirChamp($("identifiant"));
+}
+
+function choisirChamp(champ) {
+  clavier.cibler(champ);
+  champ.focus({ preventScroll: true });
+  for (const c of [$("identifiant"), $("code")]) c.closest(".champ").classList.toggle("actif", c === champ);
+}
+
+// ---- the member -----------------------------------------------------------------------------
+
+function urlServeur(chemin) {
+  return chemin ? `${adresse}${chemin}` : "";
+}
+
+function afficherDetailsMembre(membre) {
+  const details = [];
+  if (membre.age > 0) details.push(t("ans", { n: membre.age }));
+  if (membre.taille > 0) details.push(t("taille", { n: membre.taille }));
+  $("membre-details").textContent = details.join(" · ");
+}
+
+function afficherMembre(membre) {
+  etat.membre = membre;
+  const nom = [membre.prenom, membre.nom].filter(Boolean).join(" ");
+  $("membre-nom").textContent = nom;
+  const photo = $("membre-photo");
+  const initiales = $("membre-initiales");
+  if (membre.photo) {
+    photo.src = urlServeur(membre.photo);
+    photo.alt = nom;
+    photo.hidden = false;
+    initiales.hidden = true;
+  } else {
+    photo.hidden = true;
+    photo.removeAttribute("src");
+    initiales.textContent = [membre.prenom, membre.nom].map((n) => (n || "").trim().charAt(0)).join("").toUpperCase();
+    initiales.hidden = false;
+  }
+  $("membre-equipe").hidden = !membre.admin;
+  afficherDetailsMembre(membre);
+  viderConnexion();
+  montrer("membre");
+}
+
+async function connecter(evenement) {
+  evenement.preventDefault();
+  const email = $("identifiant").value.trim();
+  const code = $("code").value.trim();
+  const message = $("message-connexion");
+  if (!email || !code) {
+    informer(message, t("erreurSaisie"));
+    choisirChamp(email ? $("code") : $("identifiant"));
     return;
   }
-  code = "";
-  afficherSaisie();
-  informer("La connexion par code sera bientôt disponible sur cette borne.");
+  $("bouton-valider").disabled = true;
+  informer(message, "");
+  try {
+    const r = await api.commande(COMMANDES.LOGIN, { email, code });
+    if (r.idErreur === ERREURS.OK) {
+      afficherMembre(r);
+      return;
+    }
+    informer(message, t(r.idErreur === ERREURS.AUCUN_CLIENT ? "erreurIdentifiants" : r.idErreur === ERREURS.PARAMETRE ? "erreurSaisie" : "erreurServeur"));
+    $("code").value = "";
+    choisirChamp($("code"));
+  } catch (e) {
+    informer(message, t("erreurServeur"));
+  } finally {
+    $("bouton-valider").disabled = false;
+  }
 }
 
-document.addEventListener("keydown", (e) => {
-  if (/^[0-9]$/.test(e.key)) ajouter(e.key);
-  else if (e.key === "Backspace") effacer();
-  else if (e.key === "Enter") valider();
+async function deconnecter() {
+  try {
+    await api.commande(COMMANDES.LOGOUT);
+  } catch (e) {
+    // The server forgets the member anyway when the next one logs in.
+  }
+  allerAccueil();
+}
+
+// A card at the reader: the server found its member (or none) and pushes the result.
+function surMessage(message) {
+  if (message.type !== COMMANDES.CARTE) return;
+  if (!etat.configuration || !etat.configuration.login) return;
+  if (message.id === undefined || message.id === null) {
+    if (etat.ecran === "accueil") informer($("message-accueil"), t("carteInconnue"), MESSAGE_MS);
+    else if (etat.ecran === "membre") informer($("message-membre"), t("carteInconnue"), MESSAGE_MS);
+    return;
+  }
+  afficherMembre(message);
+}
+
+// ---- language -------------------------------------------------------------------------------
+
+function construireLangues() {
+  const liste = $("langues");
+  liste.replaceChildren(
+    ...LANGUES.map((l) => {
+      const b = document.createElement("button");
+      b.type = "button";
+      b.className = "langue";
+      b.dataset.langue = l.code;
+      b.lang = { fra: "fr", eng: "en", deu: "de", spa: "es", por: "pt", cat: "ca" }[l.code];
+      b.textContent = l.nom;
+      b.addEventListener("click", () => changerLangue(l.code));
+      return b;
+    }),
+  );
+}
+
+async function changerLangue(code) {
+  if (code === etat.langue) return;
+  try {
+    const r = await api.commande(COMMANDES.CHANGE_LANG, { langue: code });
+    if (r.idErreur !== ERREURS.OK) return;
+    etat.langue = langueConnue(code);
+    traduire();
+  } catch (e) {
+    informer($("message-accueil"), t("erreurServeur"), MESSAGE_MS);
+  }
+}
+
+// ---- configuration and push channel ---------------------------------------------------------
+
+function appliquerConfiguration(c) {
+  etat.configuration = c;
+  etat.langue = langueConnue(c.langue);
+  const logo = $("logo");
+  if (c.logo) {
+    logo.src = urlServeur(c.logo);
+    logo.hidden = false;
+  } else {
+    logo.hidden = true;
+  }
+  document.body.style.backgroundImage = c.fond ? `url("${urlServeur(c.fond)}")` : "";
+  document.body.classList.toggle("avec-fond", Boolean(c.fond));
+  $("bouton-code").hidden = false;
+  inactivite.definirDelai(c.delaiPublicite);
+  traduire();
+}
+
+// The configuration, asked until the server answers it. Null when the kiosk has no row.
+async function configurer() {
+  for (;;) {
+    try {
+      const r = await api.commande(COMMANDES.CONFIG);
+      if (r.idErreur === ERREURS.OK) {
+        appliquerConfiguration(r);
+        informer($("message-accueil"), "");
+        return r;
+      }
+      if (r.idErreur === ERREURS.SANS_CONFIGURATION) {
+        $("bouton-code").hidden = true;
+        informer($("message-accueil"), t("nonConfiguree"));
+      }
+    } catch (e) {
+      informer($("message-accueil"), t("connexionPerdue"));
+    }
+    await new Promise((ok) => setTimeout(ok, NOUVEL_ESSAI_MS));
+  }
+}
+
+function afficherEtatCanal() {
+  const indicateur = $("etat-canal");
+  if (etat.canalOuvert === null) return;
+  indicateur.dataset.etat = etat.canalOuvert ? "ok" : "erreur";
+  indicateur.textContent = t(etat.canalOuvert ? "canalPret" : "connexionPerdue");
+}
+
+function surEtatCanal(etatCanal) {
+  etat.canalOuvert = etatCanal === "ouvert";
+  afficherEtatCanal();
+  if (etatCanal === "ferme" && etat.ecran !== "accueil") {
+    // The server may have restarted: its new session knows no member.
+    allerAccueil();
+  }
+}
+
+async function demarrer() {
+  construireLangues();
+  traduire();
+  const premiere = await configurer();
+  let premierPort = premiere.portWebSocket;
+  // After the first connection, every reconnection asks the configuration again: a restarted
+  // server opens the kiosk's channel (maybe on another port) only then.
+  etat.canal = new CanalPoussee(
+    adresseCanaux(config),
+    async () => {
+      if (premierPort) {
+        const p = premierPort;
+        premierPort = 0;
+        return p;
+      }
+      const r = await api.commande(COMMANDES.CONFIG);
+      if (r.idErreur !== ERREURS.OK) return 0;
+      appliquerConfiguration(r);
+      return r.portWebSocket;
+    },
+    { surMessage, surEtat: surEtatCanal, delaiMax: 5000 },
+  ).ouvrir();
+}
+
+// ---- wiring ---------------------------------------------------------------------------------
+
+const clavier = new Clavier($("clavier"), { libelles: { effacer: "Effacer", majuscules: "Majuscules" } });
+const inactivite = new Inactivite({
+  surDecompte: (secondes) => informer($("decompte"), secondes === null ? "" : t("retourAccueil", { n: secondes })),
+  surFin: () => (etat.membre ? deconnecter() : allerAccueil()),
 });
 
-construireClavier();
-demarrerHorloge(document.getElementById("heure"), document.getElementById("date"));
-afficherEtatServeur(config, document.getElementById("etat-serveur"));
+$("bouton-code").addEventListener("click", ouvrirConnexion);
+$("bouton-annuler").addEventListener("click", allerAccueil);
+$("bouton-deconnexion").addEventListener("click", deconnecter);
+$("formulaire-connexion").addEventListener("submit", connecter);
+for (const champ of [$("identifiant"), $("code")]) {
+  champ.addEventListener("focus", () => choisirChamp(champ));
+  champ.addEventListener("input", () => informer($("message-connexion"), ""));
+}
+
+demarrerHorloge($("heure"), $("date"));
+afficherEtatServeur(config, $("etat-serveur"));
+demarrer();

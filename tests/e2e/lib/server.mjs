@@ -88,6 +88,8 @@ export async function startValdrix({ name = 'e2e', prepare } = {}) {
     folder,
     log: () => output,
     sql: (statements) => runSql(database, statements),
+    // Sends a signal to the server (SIGHUP restarts its interfaces).
+    signal: (name) => child.kill(name),
     async stop() {
       if (child.exitCode === null) {
         child.kill('SIGTERM');
