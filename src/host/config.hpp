@@ -55,6 +55,10 @@ struct TEnr_Interface {
   std::string sSiteEchoIP2;    // base URL serving the next nine pages
   // The remote-help program a kiosk may start (an absolute path); empty: none is installed.
   std::string sProgrammeAssistance;
+  // The member the instant planning's demonstration log-in and the planning TV's live-feed test
+  // show (a CLI_ID); -1: those test commands show no real member.
+  std::int64_t idClientDemoPlanning = -1;
+  std::int64_t idClientTestPlanningTV = -1;
 };
 
 // The single configuration of the process. Written only while the interfaces start, on the core

@@ -24,6 +24,8 @@ TEST(LireFichierConfig, StartValuesWhenTheFileIsMissing) {
   EXPECT_EQ(c.idValdrix, -1);
   EXPECT_EQ(c.iNombreLigne, 10);
   EXPECT_TRUE(c.ptac_borne);
+  EXPECT_EQ(c.idClientDemoPlanning, -1);
+  EXPECT_EQ(c.idClientTestPlanningTV, -1);
   EXPECT_FALSE(c.EcranUnique);
   EXPECT_EQ(c.sCheminBrenk, dossier.Chemin().string() + "/");
   EXPECT_EQ(c.sCheminTemporaire, dossier.Chemin().string() + "/");
@@ -66,7 +68,8 @@ TEST(LireFichierConfig, ReadsEveryKeyIgnoringCase) {
                  "; club settings\n[serveur0]\nipserveur=10.0.0.5\nRacine=/opt/club\n"
                  "IPExterne=80.1.2.3\nCentre=1234\nValdrix=42\nAlias=/data/club.fdb\n"
                  "MotDePasse=secret\nNom=ACCUEIL\nws_dossiercache=" +
-                     cache.string() + "\nws_EcranUnique=1\nws_ptacborne=0\n[Other]\nx=y\n");
+                     cache.string() + "\nws_EcranUnique=1\nws_ptacborne=0\n[Other]\nx=y\n"
+                     "[valdrix]\nplanningclientdemo=1000\nPlanningTVClientTest=1002\n");
   TEnr_Interface c;
   const auto r = LireFichierConfigDepuis(dossier.Chemin(), c);
   EXPECT_EQ(r.etat, EtatFichierConfig::Lu);
@@ -82,6 +85,8 @@ TEST(LireFichierConfig, ReadsEveryKeyIgnoringCase) {
   EXPECT_TRUE(std::filesystem::is_directory(cache));
   EXPECT_TRUE(c.EcranUnique);
   EXPECT_FALSE(c.ptac_borne);
+  EXPECT_EQ(c.idClientDemoPlanning, 1000);
+  EXPECT_EQ(c.idClientTestPlanningTV, 1002);
 }
 
 TEST(LireFichierConfig, DamagedFilesKeepTheStartValuesAndSayWhy) {
