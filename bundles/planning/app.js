@@ -66,8 +66,7 @@ function appliquerConfiguration(c) {
   const url = typeof c.logo === "string" && NOM_FICHIER.test(c.logo) ? `${adresse}${c.logo.startsWith("/") ? "" : "/"}${c.logo}` : "";
   const logo = $("logo");
   if (url) {
-    // The server writes the logo again at each reading: ask for it again too.
-    logo.src = `${url}?v=${etat.configurationLue}`;
+    if (logo.getAttribute("src") !== url) logo.src = url;
     $("logo-cadre").hidden = false;
   } else {
     $("logo-cadre").hidden = true;
@@ -194,6 +193,10 @@ function changerPlaces(message) {
   // A full class sends newcomers to its waiting list, which the places do not count.
   if (total > 0) pris = Math.min(pris, total);
   cours.taken = String(Math.max(0, pris));
+  afficherPlaces(cours);
+}
+
+function afficherPlaces(cours) {
   const el = document.querySelector(`#panneau .cours[data-id="${CSS.escape(String(cours.id))}"] .cours-places`);
   if (el) remplirPlaces(el, cours.taken, cours.totalPlaces);
 }
@@ -206,8 +209,11 @@ function recalculer() {
     try {
       const donnees = await lirePanneau(panneau);
       if (donnees && etat.panneau === panneau) {
+        const memes = donnees.length === etat.donnees.length && donnees.every((c, i) => String(c.id) === String(etat.donnees[i].id));
         etat.donnees = donnees;
-        dessiner();
+        // Only the places move, in place: a television should not flicker at every booking.
+        if (memes) for (const cours of donnees) afficherPlaces(cours);
+        else dessiner();
       }
     } catch (e) {
       // The next turn of the panels reads it again.
