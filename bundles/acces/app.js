@@ -52,7 +52,7 @@ function montrer(ecran) {
   document.body.dataset.ecran = ecran;
   for (const nom of ["accueil", "refus", "membre"]) $(`ecran-${nom}`).hidden = nom !== ecran;
   if (ecran === "accueil") delais.arreter();
-  else delais.demarrer();
+  else delais.demarrer(ecran === "membre");
 }
 
 function allerAccueil() {

@@ -22,6 +22,7 @@ export class Delais {
     this.inactifMs = DELAI_INACTIF_DEFAUT * 1000;
     this.echeance = null;
     this.duree = 0;
+    this.prolongeable = true;
     this.minuterie = null;
     const toucher = () => this.toucher();
     for (const evenement of ["pointerdown", "keydown", "wheel"]) {
@@ -34,8 +35,10 @@ export class Delais {
     this.inactifMs = secondes(inactif, DELAI_INACTIF_DEFAUT) * 1000;
   }
 
-  // A new member (or a refusal) on screen: the general delay runs from now.
-  demarrer() {
+  // A new member (or a refusal) on screen: the general delay runs from now. A touch only keeps
+  // a screen the member can use (`prolongeable`), not a refusal.
+  demarrer(prolongeable = true) {
+    this.prolongeable = prolongeable;
     this.armer(this.generalMs);
     clearInterval(this.minuterie);
     this.minuterie = setInterval(() => this.verifier(), 250);
@@ -48,7 +51,7 @@ export class Delais {
   }
 
   toucher() {
-    if (this.echeance !== null) this.armer(this.inactifMs);
+    if (this.echeance !== null && this.prolongeable) this.armer(this.inactifMs);
   }
 
   armer(duree) {

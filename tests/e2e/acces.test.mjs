@@ -137,7 +137,7 @@ test('a class about to start is booked from the screen after confirmation', asyn
   await page.waitForSelector('#confirmation[open]');
   assert.match(await page.textContent('#confirmation-texte'), /Zumba/);
   await page.click('#confirmation-non');
-  await page.waitForSelector('#confirmation:not([open])');
+  await page.waitForSelector('#confirmation:not([open])', { state: 'attached' });
   assert.equal(await page.locator(`#actives li[data-id-planning="${BOOKABLE_SLOT}"]`).count(), 0);
 
   await button.click();

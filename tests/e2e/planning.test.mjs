@@ -85,7 +85,10 @@ test("the screen shows today's classes in the club's colours, then turns to the 
   assert.ok(activities.has('Body Pump'));
   for (const a of activities) assert.ok(['Body Pump', 'Vélo RPM'].includes(a), a);
   await page.waitForFunction(() => document.getElementById('titre-panneau').textContent === 'Cette semaine', null, { timeout: PAGE_SECONDS * 3000 });
-  assert.equal(await page.locator('#panneau .jour').count(), 7);
+  // One column a day that has classes (the demo plans a week from the day it was made).
+  const days = await page.locator('#panneau .jour').count();
+  assert.ok(days >= 2 && days <= 7, String(days));
+  assert.equal(await page.locator('#panneau .jour-titre').count(), days);
   assert.equal(await page.locator(`#panneau .cours[data-id="${SLOT}"]`).count(), 0);
   // This panel shows neither the end of the classes nor their coach.
   assert.equal(await page.locator('#panneau .cours-fin').count(), 0);
@@ -105,7 +108,7 @@ test('a reservation made elsewhere reaches the live feed with the photo, and the
     + `VALUES (990120, ${SLOT}, 1000, 'MARTIN Léa', 1, 1001)`]);
   const entry = page.locator(`#fil-liste .fil-entree[data-id-planning="${SLOT}"]`).first();
   await entry.waitFor({ timeout: PAGE_SECONDS * 1000 });
-  assert.match(await entry.textContent(), /^MARTIN Léa a réservé Body Pump à \d\d:\d\d$/);
+  assert.match(await entry.locator('.fil-texte').textContent(), /^MARTIN Léa a réservé Body Pump à \d\d:\d\d$/);
   assert.match(await entry.locator('img.fil-photo').getAttribute('src'), /\/plgcli1000\.jpg$/);
   // Still the same panel on screen: the count changed without waiting for the next turn.
   await page.waitForSelector(`${places(TODAY, 3)}[data-marque="avant"]`, { timeout: PAGE_SECONDS * 1000 });
@@ -121,7 +124,7 @@ test('a cancellation made elsewhere is shown as such and frees the place', async
   server.sql([`UPDATE PLANNING_DETAIL_CLIENT SET PDEC_ANNULATION_CLIENT = -1, PDEC_ANNULATION_DATE = CURRENT_TIMESTAMP WHERE PDEC_ID = 990111`]);
   const entry = page.locator('#fil-liste .fil-entree.annulation').first();
   await entry.waitFor({ timeout: PAGE_SECONDS * 1000 });
-  assert.match(await entry.textContent(), /^DUBOIS Karim a annulé Body Pump à \d\d:\d\d$/);
+  assert.match(await entry.locator('.fil-texte').textContent(), /^DUBOIS Karim a annulé Body Pump à \d\d:\d\d$/);
   await page.waitForSelector(`#panneau .cours[data-id="${SLOT}"] .cours-places[data-taken="2"]`, { timeout: PAGE_SECONDS * 2000 });
   // The newest change comes first.
   assert.equal(await page.locator('#fil-liste .fil-entree').count(), 2);
