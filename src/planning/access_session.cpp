@@ -1,0 +1,343 @@
+#include "planning/access_session.hpp"
+
+#include "db/centres.hpp"
+#include "db/row_reader.hpp"
+#include "db/sql_errors.hpp"
+#include "host/config.hpp"
+#include "host/json_helpers.hpp"
+#include "host/log.hpp"
+#include "host/translations.hpp"
+#include "kiosk/push_messages.hpp"
+
+#include <soci/soci.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+namespace valdrix {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr const char* NOM_APPLICATION = "BorneInteractive";
+// The push channel tries its first port and ten more.
+constexpr int PORTS_ESSAYES_EN_PLUS = 10;
+// Author's text of a cancellation made at the turnstile ("Borne Interactive").
+constexpr int TEXTE_ANNULATION = 304;
+
+// A request member as a whole number: nullopt when absent or null; throws
+// std::invalid_argument, saying why, when it is there but is not one.
+std::optional<std::int64_t> NombreMembre(const ordered_json& p, const char* cle) {
+  if (!p.is_object()) return std::nullopt;
+  const auto it = p.find(cle);
+  if (it == p.end() || it->is_null()) return std::nullopt;
+  if (it->is_number_integer()) return it->get<std::int64_t>();
+  if (it->is_number_float()) {
+    const double d = it->get<double>();
+    if (std::trunc(d) == d && std::abs(d) < 9.0e18) return static_cast<std::int64_t>(d);
+  } else if (it->is_string()) {
+    if (auto n = LireEntier(Rogner(it->get<std::string>()))) return n;
+  }
+  throw std::invalid_argument(std::string("\"") + cle + "\" n'est pas un nombre entier: " + EcrireJSON(*it));
+}
+
+// A member read as the commands read their identifiers: -1 when absent, and -1 with the reason
+// written after `prefixe` in the error log when it cannot be read.
+std::int64_t LireIdentifiant(const ordered_json& p, const char* cle, const std::string& prefixe) {
+  try {
+    return NombreMembre(p, cle).value_or(-1);
+  } catch (const std::exception& e) {
+    EcrireFichierLog(prefixe + e.what());
+    return -1;
+  }
+}
+
+// "type": -1 when absent or not a whole number, which is logged either way.
+int TypeRequete(const ordered_json& p) {
+  constexpr const char* PREFIXE = "BorneAcces.TraiterRequete (JSON): ";
+  try {
+    const auto type = NombreMembre(p, "type");
+    if (!type) {
+      EcrireFichierLog(std::string(PREFIXE) + "\"type\" absent");
+      return -1;
+    }
+    if (*type < std::numeric_limits<int>::min() || *type > std::numeric_limits<int>::max()) return -1;
+    return static_cast<int>(*type);
+  } catch (const std::exception& e) {
+    EcrireFichierLog(PREFIXE + std::string(e.what()));
+    return -1;
+  }
+}
+
+std::optional<std::int32_t> CodeCentre(int iIndiceCentre) {
+  const auto& centres = ListeCentre();
+  if (iIndiceCentre < 0 || static_cast<std::size_t>(iIndiceCentre) >= centres.size()) return std::nullopt;
+  return centres[static_cast<std::size_t>(iIndiceCentre)].CodeCentre;
+}
+
+// The club's logo as the browser fetches it from the working folder, or null.
+ordered_json LogoCentre(std::optional<std::int32_t> code) {
+  if (!code) return nullptr;
+  const std::string fichier = "centre" + std::to_string(*code) + ".jpg";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::path(ConfigInterface().sCheminTemporaire) / fichier, ec)) {
+    return nullptr;
+  }
+  return fichier;
+}
+
+}  // namespace
+
+const std::vector<TPlanningAcces::Commande>& TPlanningAcces::TableCommandes() {
+  static const std::vector<Commande> table{
+      {50000, "CONFIGURATION", &TPlanningAcces::LireConfiguration},
+      {50001, "LIST_ACTIVITIES", &TPlanningAcces::LireInformationClient},
+      {50002, "RESERVATION_CREATE", &TPlanningAcces::CreerReservation},
+      {50003, "RESERVATION_CANCEL", &TPlanningAcces::AnnulerReservation},
+      {50004, "OPEN_TOURNIQUET", &TPlanningAcces::OuvrirTourniquet},
+      {59999, "LOGIN_DEMO", &TPlanningAcces::ConnexionDemo},
+  };
+  return table;
+}
+
+TPlanningAcces::TPlanningAcces(boost::asio::io_context& reseau, LimitesWebSocket limites)
+    : webSocket_(reseau, limites), dtDerniereCommande_(DateHeure::Maintenant()) {
+  dbBorne_ = std::make_unique<TConnexionAcces>(DefinitionBrenkPooled(ConfigInterface(), false),
+                                               iIndiceCentre_, NOM_APPLICATION);
+  try {
+    dbBorne_->Connecter();
+  } catch (const std::exception& e) {
+    EcrireFichierLog("BorneAcces.Create: " + MessageErreurSql(e));
+    EcrireFichierLog("ContexteActivation: base déconnectée");
+  }
+}
+
+TPlanningAcces::~TPlanningAcces() { webSocket_.Desactiver(); }
+
+void TPlanningAcces::Placer(const std::string& idSession, int iPortWebSocket) {
+  std::lock_guard verrou(CriticalSection_);
+  idSession_ = idSession;
+  iPortWebSocket_ = iPortWebSocket;
+}
+
+std::string TPlanningAcces::IdSession() const {
+  std::lock_guard verrou(CriticalSection_);
+  return idSession_;
+}
+
+int TPlanningAcces::PortWebSocket() const {
+  std::lock_guard verrou(CriticalSection_);
+  return iPortWebSocket_;
+}
+
+TEnr_ClientAcces TPlanningAcces::ClientCourant() const {
+  std::lock_guard verrou(CriticalSection_);
+  return client_;
+}
+
+std::string TPlanningAcces::Reponse(int idErreur, int type, const ordered_json& membres) const {
+  ordered_json r = EnveloppeJSON(idSession_, idErreur, type);
+  for (const auto& [cle, valeur] : membres.items()) r[cle] = valeur;
+  return EcrireJSON(r);
+}
+
+void TPlanningAcces::TraiterRequete(const TRequeteHttp& /*ARequestInfo*/, TReponseHttp& AResponseInfo,
+                                    const ordered_json& ParametreJSON) {
+  try {
+    if (auto corps = Executer(ParametreJSON)) AResponseInfo.message.body() = std::move(*corps);
+  } catch (const std::exception& e) {
+    EcrireFichierLog(std::string("BorneAcces.TraiterRequete: ") + e.what());
+  }
+}
+
+std::optional<std::string> TPlanningAcces::Executer(const ordered_json& ParametreJSON) {
+  std::lock_guard verrou(CriticalSection_);
+  dtDerniereCommande_ = DateHeure::Maintenant();
+  const int type = TypeRequete(ParametreJSON);
+  const auto& table = TableCommandes();
+  const auto it = std::find_if(table.begin(), table.end(), [type](const Commande& c) { return c.code == type; });
+  if (it == table.end()) return std::nullopt;
+  return (this->*(it->operation))(type, ParametreJSON);
+}
+
+void TPlanningAcces::InitialiserSocket() {
+  std::lock_guard verrou(CriticalSection_);
+  if (webSocket_.Actif()) return;
+  iPortWebSocket_ = OuvrirPortWebSocket(webSocket_, iPortWebSocket_, PORTS_ESSAYES_EN_PLUS,
+                                        [](const std::string& message) {
+                                          EcrireFichierLog("BorneAcces.Configuration: " + message);
+                                        });
+}
+
+ordered_json TPlanningAcces::InformationClient(std::int64_t idClient) {
+  TEnr_InformationAcces info;
+  dbBorne_->Executer(ModeTransaction::Lecture, [&](soci::session& sql) {
+    info = valdrix::InformationClient(sql, idClient, CodeCentre(iIndiceCentre_));
+  });
+  if (info.client) client_ = *info.client;
+  return std::move(info.document);
+}
+
+std::string TPlanningAcces::LireConfiguration(int type, const ordered_json&) {
+  const TEnr_Interface& c = ConfigInterface();
+  ordered_json m = ordered_json::object();
+  m["confirmerReservation"] = c.Planning_ConfirmationNouvelle;
+  m["confirmerReservationActive"] = c.Planning_ConfirmationActive;
+  m["changerDate"] = c.Planning_Changement;
+  m["annulerReservation"] = c.Planning_Annulation;
+  m["forcerAnnulationReservation"] = c.Planning_ForcerAnnulation;
+  m["bloquerPassage"] = c.Planning_BloquerPassage;
+  m["forcerListeAttente"] = c.Planning_Attente;
+  m["portWebSocket"] = iPortWebSocket_;
+  m["disconnectDelayInactive"] = c.Planning_Delai_Inactif;
+  m["disconnectDelay"] = c.Planning_Delai_General;
+  m["logo"] = LogoCentre(CodeCentre(0));
+  return Reponse(ACCES_OK, type, m);
+}
+
+std::string TPlanningAcces::LireInformationClient(int type, const ordered_json&) {
+  if (client_.ID == -1) return Reponse(ACCES_PARAMETRE, type);
+  try {
+    return Reponse(ACCES_OK, type, InformationClient(client_.ID));
+  } catch (const std::exception& e) {
+    EcrireFichierLog("TPlanningAcces.LireInformationClient: " + MessageErreurSql(e));
+    return Reponse(ACCES_ERREUR_BASE, type);
+  }
+}
+
+std::string TPlanningAcces::CreerReservation(int type, const ordered_json& p) {
+  const long long idPlanning = LireIdentifiant(p, "id", "TPlanningAcces.CreerReservation (JSON): ");
+  if (client_.ID == -1 || idPlanning == -1) return Reponse(ACCES_PARAMETRE, type);
+  try {
+    const long long idClient = client_.ID;
+    const std::string nom = client_.Nom + " " + client_.Prenom;
+    soci::indicator indPortable = client_.Portable.empty() ? soci::i_null : soci::i_ok;
+    soci::indicator indEmail = client_.Email.empty() ? soci::i_null : soci::i_ok;
+    const auto code = CodeCentre(iIndiceCentre_);
+    int centre = code.value_or(0);
+    soci::indicator indCentre = code ? soci::i_ok : soci::i_null;
+    // The database's own rules decide about places, duplicates and deleted slots.
+    dbBorne_->Executer(ModeTransaction::Ecriture, [&](soci::session& sql) {
+      sql << "INSERT INTO PLANNING_DETAIL_CLIENT (PDEC_ID, PDEC_IDPLAN, PDEC_IDCLI, PDEC_NOMCLIENT, "
+             "PDEC_NOMBRE, PDEC_PORTABLE, PDEC_EMAIL, PDEC_CREATION_IDCTR) VALUES (NEXT VALUE FOR "
+             "IDGENERIQUE, :plan, :client, :nom, 1, :portable, :email, :centre)",
+          soci::use(idPlanning, "plan"), soci::use(idClient, "client"), soci::use(nom, "nom"),
+          soci::use(client_.Portable, indPortable, "portable"), soci::use(client_.Email, indEmail, "email"),
+          soci::use(centre, indCentre, "centre");
+    });
+  } catch (const std::exception& e) {
+    EcrireFichierLog("TPlanningAcces.CreerReservation: " + MessageErreurSql(e));
+    return Reponse(ACCES_ERREUR_BASE, type);
+  }
+  return Reponse(ACCES_OK, type);
+}
+
+std::string TPlanningAcces::AnnulerReservation(int type, const ordered_json& p) {
+  const long long idReservation = LireIdentifiant(p, "id", "TPlanningAcces.AnnulerReservation (JSON): ");
+  if (client_.ID == -1 || idReservation == -1) return Reponse(ACCES_PARAMETRE, type);
+  long long annulees = 0;
+  try {
+    const long long idClient = client_.ID;
+    const long long idEmploye = idEmploye_;
+    const std::string raison = Traductions()[TEXTE_ANNULATION];
+    dbBorne_->Executer(ModeTransaction::Ecriture, [&](soci::session& sql) {
+      // Only the shown member's own reservations: the screen never offers any other.
+      soci::statement st =
+          (sql.prepare << "UPDATE PLANNING_DETAIL_CLIENT SET PDEC_ANNULATION_CLIENT = -1, "
+                          "PDEC_ANNULATION_RAISON = :raison, PDEC_ANNULATION_DATE = CURRENT_TIMESTAMP, "
+                          "PDEC_ANNULATION_IDEMP = :employe WHERE PDEC_ID = :id AND PDEC_IDCLI = :client",
+           soci::use(raison, "raison"), soci::use(idEmploye, "employe"), soci::use(idReservation, "id"),
+           soci::use(idClient, "client"));
+      st.execute(true);
+      annulees = st.get_affected_rows();
+    });
+  } catch (const std::exception& e) {
+    EcrireFichierLog("TPlanningAcces.AnnulerReservation: " + MessageErreurSql(e));
+    return Reponse(ACCES_ERREUR_BASE, type);
+  }
+  if (annulees == 0) {
+    EcrireFichierLog("TPlanningAcces.AnnulerReservation: la réservation " + std::to_string(idReservation) +
+                     " n'est pas une réservation du client " + std::to_string(client_.ID));
+    return Reponse(ACCES_PARAMETRE, type);
+  }
+  return Reponse(ACCES_OK, type);
+}
+
+std::string TPlanningAcces::OuvrirTourniquet(int type, const ordered_json&) {
+  // The turnstile is driven by the club's access system; the browser only says it is alive.
+  return Reponse(ACCES_OK, type);
+}
+
+std::string TPlanningAcces::ConnexionDemo(int type, const ordered_json&) {
+  // Any browser may send this: it shows a real member only when the club chose one for it.
+  const std::int64_t idDemo = ConfigInterface().idClientDemoPlanning;
+  if (idDemo == -1) {
+    EcrireFichierLog("TPlanningAcces.ConnexionDemo: aucun client de démonstration (PlanningClientDemo)");
+    return Reponse(ACCES_PARAMETRE, type);
+  }
+  client_ = TEnr_ClientAcces{idDemo, "DEMONSTRATION", "Client", "", "", false};
+  ordered_json document;
+  try {
+    document = InformationClient(idDemo);
+  } catch (const std::exception& e) {
+    EcrireFichierLog("TPlanningAcces.ConnexionDemo: " + MessageErreurSql(e));
+    return Reponse(ACCES_ERREUR_BASE, type);
+  }
+  if (webSocket_.Actif()) {
+    webSocket_.EnvoyerATous(MessagePoussee(idSession_, POUSSEE_DEMONSTRATION_ACCES, MembresAcces(document)));
+  } else {
+    Log("Socket non actif");
+  }
+  return Reponse(ACCES_OK, type);
+}
+
+void TPlanningAcces::InsertionCarte(const std::string& sCommande) {
+  std::int64_t idCarte = -1;
+  try {
+    idCarte = NombreMembre(ordered_json::parse(sCommande), "idCarte").value_or(-1);
+  } catch (const std::exception& e) {
+    EcrireFichierLog(std::string("InsertionCarte (JSON): ") + e.what());
+    return;
+  }
+  if (idCarte == -1) return;
+
+  std::lock_guard verrou(CriticalSection_);
+  std::optional<TEnr_InformationAcces> info;
+  try {
+    const long long carte = idCarte;
+    dbBorne_->Executer(ModeTransaction::Lecture, [&](soci::session& sql) {
+      info.reset();
+      long long idClient = -1;
+      soci::indicator ind = soci::i_null;
+      sql << "SELECT FIRST 1 CCT_IDCLI FROM CLIENTS_CARTE WHERE (CCT_IDCARTE = :carte) AND (CCT_VALIDE = -1)",
+          soci::use(carte, "carte"), soci::into(idClient, ind);
+      if (sql.got_data() && ind != soci::i_null) {
+        info = valdrix::InformationClient(sql, idClient, CodeCentre(iIndiceCentre_));
+      }
+    });
+  } catch (const std::exception& e) {
+    EcrireFichierLog("InsertionCarte: " + MessageErreurSql(e));
+    return;
+  }
+  std::optional<ordered_json> document;
+  if (info) {
+    if (info->client) client_ = *info->client;
+    document = std::move(info->document);
+  }
+  if (!webSocket_.Actif()) return;
+  webSocket_.EnvoyerATous(MessagePoussee(idSession_, POUSSEE_CARTE_ACCES, MembresAcces(document)));
+  Log("Insertion - Reponse envoyée");
+}
+
+FabriqueSession FabriqueAcces(boost::asio::io_context& reseau, LimitesWebSocket limites) {
+  return [&reseau, limites](const ContexteSession& ctx) {
+    auto acces = std::make_shared<TPlanningAcces>(reseau, limites);
+    acces->Placer(ctx.idSession, ctx.iPortWebSocket);
+    return SessionCreee{std::move(acces), ctx.idSession};
+  };
+}
+
+}  // namespace valdrix
