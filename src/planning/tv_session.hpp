@@ -1,0 +1,108 @@
+#pragma once
+// `TPlanningTV`: the session of one planning TV browser (a television in the club). It answers
+// the browser's JSON commands 60000 to 69999 (its configuration, the classes of a panel, the
+// activity and room names, a test of the live feed) and pushes the reservation changes the
+// database queues to the browsers listening on its own websocket server.
+//
+// Threads: requests come from HTTP workers through the session's lock, the changes from the
+// core thread's event delivery through the same lock; nothing here relies on it. The fields
+// below are guarded by `verrou_`, never held across a database call: a configuration load
+// builds its panel list aside and swaps it in whole, so a reader sees the old list or the new
+// one. The push channel is thread-safe.
+
+#include "host/http_message.hpp"
+#include "host/session_lists.hpp"
+#include "kiosk/push_channel.hpp"
+#include "kiosk/push_messages.hpp"
+#include "planning/tv_configuration.hpp"
+
+#include <boost/asio/io_context.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace valdrix {
+
+// Planning TV answer codes.
+constexpr int PLANNING_TV_OK = 0;
+constexpr int PLANNING_TV_ERREUR_BASE = 102;
+constexpr int PLANNING_TV_COMMANDE_INCONNUE = 106;
+constexpr int PLANNING_TV_PARAMETRE = 107;
+
+class TPlanningTV final : public ISessionApplication {
+ public:
+  using Panneaux = std::shared_ptr<const std::vector<TEnr_Panneau>>;
+
+  explicit TPlanningTV(boost::asio::io_context& reseau, LimitesWebSocket limites = {});
+  // Deactivates the push channel.
+  ~TPlanningTV() override;
+
+  // What the front gives a new session: its identifier (the browser's address) and the first
+  // port of its push channel.
+  void Placer(const std::string& idSession, int iPortWebSocket);
+
+  void TraiterRequete(const TRequeteHttp& ARequestInfo, TReponseHttp& AResponseInfo,
+                      const nlohmann::ordered_json& ParametreJSON) override;
+  // One command; the answer's body.
+  std::string Executer(const nlohmann::ordered_json& ParametreJSON);
+
+  // The port search of the push channel: the first port and a hundred more.
+  void InitialiserSocket() override;
+
+  // Pushes the queued changes up to `idMax` (60004), while the push channel is open.
+  void NotificationPlanning(std::int64_t idMax);
+  // Clears the queued changes up to `idMax`.
+  void NotificationEffacement(std::int64_t idMax);
+
+  // The session's state, each read under the lock.
+  std::string IdSession() const;
+  int PortWebSocket() const;
+  std::int64_t IdConfiguration() const;
+  Panneaux ListePanneaux() const;
+  bool SocketActif() const { return webSocket_.Actif(); }
+  std::size_t NombreClientsSocket() const { return webSocket_.NombreClients(); }
+
+ private:
+  using Operation = std::string (TPlanningTV::*)(int code, const nlohmann::ordered_json&);
+  struct Commande {
+    int code;
+    const char* nom;  // the name in the browser's request table
+    Operation operation;
+  };
+  static const std::vector<Commande>& TableCommandes();
+
+  std::string Reponse(int idErreur, int type,
+                      const nlohmann::ordered_json& membres = nlohmann::ordered_json::object()) const;
+
+  std::string Configuration(int code, const nlohmann::ordered_json& p);
+  std::string ListerPlanning(int code, const nlohmann::ordered_json& p);
+  std::string ListerTache(int code, const nlohmann::ordered_json& p);
+  std::string ListerLieu(int code, const nlohmann::ordered_json& p);
+  std::string TesterSocket(int code, const nlohmann::ordered_json& p);
+
+  // Reads the screen's configuration and swaps it in. The 60000 payload; nullopt when no row
+  // serves this screen. Throws on database errors.
+  std::optional<nlohmann::ordered_json> ChargerConfiguration();
+  // Loads the configuration when none is yet; false when there still is none (or it failed).
+  bool ConfigurationPrete(const char* routine);
+  void Pousser(int type, const std::vector<TEnr_ChangementPlanning>& changements);
+
+  TServeurWebSocket webSocket_;
+
+  mutable std::mutex verrou_;  // guards every field below
+  std::string idSession_;
+  int iPortWebSocket_ = 0;
+  int iIndiceCentre_ = 0;
+  std::int64_t idConfiguration_ = -1;
+  Panneaux lstPanneau_ = std::make_shared<const std::vector<TEnr_Panneau>>();
+};
+
+// How the front makes planning TV sessions.
+FabriqueSession FabriquePlanningTV(boost::asio::io_context& reseau, LimitesWebSocket limites = {});
+
+}  // namespace valdrix
