@@ -4,6 +4,8 @@
 #include "db/parameters.hpp"
 #include "host/http_server.hpp"
 #include "kiosk/card_delivery.hpp"
+#include "planning/access_delivery.hpp"
+#include "planning/tv_delivery.hpp"
 #include "webspace/web_sessions.hpp"
 
 namespace valdrix {
@@ -23,6 +25,12 @@ SousSystemes AssemblerSousSystemes(boost::asio::io_context& coeur,
   EnregistrerServeurWeb(http->Sessions());
   // The interactive kiosks, with the cards presented at the club's readers pushed to them.
   http->Sessions().DefinirFabrique(Application::Borne, BrancherBornes(http->Sessions(), dm, reseau));
+  // The screens beside the turnstiles, with the cards presented at their readers, and the
+  // planning TV screens, with the reservations made or cancelled anywhere.
+  http->Sessions().DefinirFabrique(Application::Acces,
+                                   BrancherPlanningAcces(http->Sessions(), dm, reseau));
+  http->Sessions().DefinirFabrique(Application::Planning,
+                                   BrancherPlanningTV(http->Sessions(), dm, reseau));
   s.http = std::move(http);
   return s;
 }
