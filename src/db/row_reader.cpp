@@ -60,4 +60,12 @@ Montant MontantColonne(const soci::row& r, const std::string& nom) {
   }
 }
 
+ChampImage LireBlob(soci::blob& blob, soci::indicator indicateur) {
+  if (indicateur == soci::i_null) return std::nullopt;
+  std::string octets(blob.get_len(), '\0');
+  // The Firebird backend reads by offset only.
+  if (!octets.empty()) blob.read(0, octets.data(), octets.size());
+  return octets;
+}
+
 }  // namespace valdrix

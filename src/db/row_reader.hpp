@@ -3,7 +3,9 @@
 // neutral value, integers of any width read alike, booleans are -1.
 
 #include "host/amount.hpp"
+#include "host/image_export.hpp"
 
+#include <soci/blob.h>
 #include <soci/row.h>
 
 #include <cstdint>
@@ -21,5 +23,8 @@ std::string TexteColonne(const soci::row& r, const std::string& nom);
 // True when the column holds -1.
 bool BooleenColonne(const soci::row& r, const std::string& nom);
 Montant MontantColonne(const soci::row& r, const std::string& nom);
+// The bytes of a BLOB column fetched into `blob` with `indicateur` (SOCI reads BLOBs only into
+// blob objects); nullopt for NULL.
+ChampImage LireBlob(soci::blob& blob, soci::indicator indicateur);
 
 }  // namespace valdrix

@@ -37,13 +37,6 @@ constexpr const char* COLONNES_MEMBRE =
 // The longest identifier a log-in compares; an e-mail address is at most 254 characters.
 constexpr std::size_t LONGUEUR_IDENTIFIANT_MAX = 1000;
 
-ChampImage LireBlob(soci::blob& blob, soci::indicator indicateur) {
-  if (indicateur == soci::i_null) return std::nullopt;
-  std::string octets(blob.get_len(), '\0');
-  if (!octets.empty()) blob.read(0, octets.data(), octets.size());
-  return octets;
-}
-
 std::int32_t Entier32(const soci::row& r, const std::string& nom) {
   return static_cast<std::int32_t>(EntierColonne(r, nom));
 }

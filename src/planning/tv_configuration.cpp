@@ -85,7 +85,7 @@ ordered_json Logo(soci::session& sql, std::int64_t idConfiguration, const std::s
   const long long id = idConfiguration;
   sql << "SELECT TPLA_LOGO FROM TV_PLANNING WHERE TPLA_ID = :id", soci::into(blob, indicateur),
       soci::use(id, "id");
-  const ChampImage logo = LireImageTV(blob, indicateur);
+  const ChampImage logo = LireBlob(blob, indicateur);
 
   const std::string nom = NomFichierLogoTV(extension);
   const fs::path chemin = ecran.dossierTemporaire / nom;

@@ -27,7 +27,7 @@ ordered_json PhotoClient(soci::session& sql, std::int64_t idClient, const char* 
          "(CPHO_IDCLI = :client)",
       soci::into(photo, indPhoto), soci::into(extension, indExtension), soci::use(id, "client");
   if (!sql.got_data()) return nullptr;
-  const ChampImage image = LireImageTV(photo, indPhoto);
+  const ChampImage image = LireBlob(photo, indPhoto);
   return ValeurImageJSON(image, prefixe, indExtension == soci::i_null ? std::string() : extension, false,
                          idClient);
 }

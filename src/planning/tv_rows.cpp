@@ -7,13 +7,6 @@
 
 namespace valdrix {
 
-ChampImage LireImageTV(soci::blob& blob, soci::indicator indicateur) {
-  if (indicateur == soci::i_null) return std::nullopt;
-  std::string octets(blob.get_len(), '\0');
-  if (!octets.empty()) blob.read_from_start(octets.data(), octets.size());
-  return octets;
-}
-
 DateHeure DateColonneTV(const soci::row& r, const std::string& nom) {
   if (r.get_indicator(nom) == soci::i_null) return {};
   if (r.get_properties(nom).get_data_type() != soci::dt_date) return {};

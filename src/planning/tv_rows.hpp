@@ -12,8 +12,6 @@
 
 namespace valdrix {
 
-// The bytes of a blob fetched with `indicateur`; nullopt for NULL.
-ChampImage LireImageTV(soci::blob& blob, soci::indicator indicateur);
 // A TIMESTAMP column; the empty date for NULL.
 DateHeure DateColonneTV(const soci::row& r, const std::string& nom);
 // "hh:nn:ss".

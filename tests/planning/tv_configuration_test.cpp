@@ -162,7 +162,7 @@ TEST_F(ConfigurationTV, LogoIsWrittenUnderItsFixedNameOnly) {
   Base().Executer({"UPDATE TV_PLANNING SET TPLA_LOGO = X'FFD8FF01', TPLA_LOGO_EXTENSION = '../../evil' "
                    "WHERE TPLA_ID = 5050"});
   ordered_json r = Commande(60000, "127.0.0.1");
-  EXPECT_EQ(r["logo"], "tvplanning.jpg");
+  EXPECT_EQ(r["logo"], "tvplanning.jpg") << JournalErreurs();
   EXPECT_EQ(Lire(Temp() / "tvplanning.jpg"), std::string("\xFF\xD8\xFF\x01", 4));
   EXPECT_FALSE(std::filesystem::exists(Temp().parent_path().parent_path() / "evil"));
 
