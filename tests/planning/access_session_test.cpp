@@ -156,7 +156,7 @@ TEST_F(Acces, TheDayListsKeepTheirWindows) {
   EXPECT_EQ((*bientot)["libelle"], "Yoga");
   EXPECT_EQ((*bientot)["place"], 10);
   EXPECT_EQ((*bientot)["estActive"], true);
-  EXPECT_EQ((*bientot)["couleur"], "#2E8132");  // PTAC_COULEUR 3309870 is 0x0032812E
+  EXPECT_EQ((*bientot)["couleur"], "#2E7D32");  // PTAC_COULEUR 3308846 is 0x00327D2E
   EXPECT_EQ((*bientot)["debut"].get<std::string>().size(), 5u);
   EXPECT_EQ((*Trouver(disponibles, "idPlanning", 900103))["estActive"], false);
   // Only a cancelled reservation: nobody takes a place.

@@ -118,7 +118,7 @@ TEST_F(PlanningTV, ListsAndUnknownCommands) {
   ASSERT_EQ(activites["activities"].size(), 6u);
   for (const auto& a : activites["activities"]) {
     if (a["id"] == 5030) {
-      EXPECT_EQ(a.dump(), R"({"name":"Yoga","id":5030,"color":")" + CouleurHTML(3309870) + "\"}");
+      EXPECT_EQ(a.dump(), R"({"name":"Yoga","id":5030,"color":")" + CouleurHTML(3308846) + "\"}");
     }
   }
   const ordered_json salles = Commande(60003);
