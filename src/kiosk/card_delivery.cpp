@@ -1,51 +1,51 @@
 #include "kiosk/card_delivery.hpp"
 
 #include "db/data_module.hpp"
-#include "host/log.hpp"
 #include "kiosk/kiosk_session.hpp"
 
 namespace valdrix {
 
 void TDestinatairesBornes::InsertionCarteBornes(const std::string& sCommande,
                                                 const std::string& sDestination) {
-  bornes_.PourChaque([&](int slot, SessionTenue& session) {
-    if (!EstDestinataire(session.IdSession(), sDestination)) return;
-    try {
-      session.Appeler([&](ISessionApplication& application) {
-        if (auto* borne = dynamic_cast<TBorneInteractive*>(&application)) borne->InsertionCarte(sCommande);
-      });
-    } catch (const std::exception& e) {
-      // One kiosk's failure never keeps the card from the others.
-      EcrireFichierLog("InsertionCarte (" + std::to_string(slot) + "): " + e.what());
-    }
-  });
+  DistribuerAuxSessions<TBorneInteractive>(
+      bornes_, sDestination, "InsertionCarte",
+      [&](TBorneInteractive& borne) { borne.InsertionCarte(sCommande); });
 }
 
 namespace {
 
 // The delivery registered with the data module for as long as it lives.
-class LienCartes {
+class LienDestinataires {
  public:
-  LienCartes(ListeSessions& bornes, const std::shared_ptr<TdmInterface>& dm) : destinataires_(bornes), dm_(dm) {
-    dm->AjouterDestinataires(destinataires_);
+  LienDestinataires(std::unique_ptr<IDestinatairesCarte> destinataires,
+                    const std::shared_ptr<TdmInterface>& dm)
+      : destinataires_(std::move(destinataires)), dm_(dm) {
+    dm->AjouterDestinataires(*destinataires_);
   }
-  ~LienCartes() {
-    if (auto dm = dm_.lock()) dm->RetirerDestinataires(destinataires_);
+  ~LienDestinataires() {
+    if (auto dm = dm_.lock()) dm->RetirerDestinataires(*destinataires_);
   }
-  LienCartes(const LienCartes&) = delete;
-  LienCartes& operator=(const LienCartes&) = delete;
+  LienDestinataires(const LienDestinataires&) = delete;
+  LienDestinataires& operator=(const LienDestinataires&) = delete;
 
  private:
-  TDestinatairesBornes destinataires_;
+  std::unique_ptr<IDestinatairesCarte> destinataires_;
   std::weak_ptr<TdmInterface> dm_;
 };
 
 }  // namespace
 
+FabriqueSession FabriqueAvecDestinataires(FabriqueSession fabrique,
+                                          std::unique_ptr<IDestinatairesCarte> destinataires,
+                                          const std::shared_ptr<TdmInterface>& dm) {
+  auto lien = std::make_shared<LienDestinataires>(std::move(destinataires), dm);
+  return [lien, fabrique = std::move(fabrique)](const ContexteSession& ctx) { return fabrique(ctx); };
+}
+
 FabriqueSession BrancherBornes(TListesSessions& sessions, const std::shared_ptr<TdmInterface>& dm,
                                boost::asio::io_context& reseau) {
-  auto lien = std::make_shared<LienCartes>(sessions.lstSessionBorne(), dm);
-  return [lien, fabrique = FabriqueBorne(reseau)](const ContexteSession& ctx) { return fabrique(ctx); };
+  return FabriqueAvecDestinataires(
+      FabriqueBorne(reseau), std::make_unique<TDestinatairesBornes>(sessions.lstSessionBorne()), dm);
 }
 
 }  // namespace valdrix
