@@ -6,7 +6,7 @@
 import config from "./config.js";
 import { ClientApi, adresseServeur } from "./common/api.js";
 import { afficherEtatServeur, demarrerHorloge } from "./common/page.js";
-import { CanalPoussee, adresseCanaux } from "./common/websocket.js";
+import { CanalPoussee, adresseCanaux, portApresReconfiguration } from "./common/websocket.js";
 import { Delais } from "./delais.js";
 import { ligneDisponible, ligneReservation, remplir } from "./seances.js";
 import { TEXTES } from "./textes.js";
@@ -256,22 +256,14 @@ function surEtatCanal(etatCanal) {
 
 async function demarrer() {
   const premiere = await configurer();
-  let premierPort = premiere.portWebSocket;
-  // After a drop the configuration is asked again: a restarted server has a new session for
-  // this screen, whose channel may listen on another port.
   new CanalPoussee(
     adresseCanaux(config),
-    async () => {
-      if (premierPort) {
-        const p = premierPort;
-        premierPort = 0;
-        return p;
-      }
+    portApresReconfiguration(premiere.portWebSocket, async () => {
       const r = await api.commande(COMMANDES.CONFIGURATION);
       if (r.idErreur !== ERREURS.OK) return 0;
       appliquerConfiguration(r);
       return r.portWebSocket;
-    },
+    }),
     { surMessage, surEtat: surEtatCanal, delaiMax: 5000 },
   ).ouvrir();
 }

@@ -6,7 +6,7 @@
 import config from "./config.js";
 import { ClientApi, adresseServeur } from "./common/api.js";
 import { afficherEtatServeur, demarrerHorloge } from "./common/page.js";
-import { CanalPoussee, adresseCanaux } from "./common/websocket.js";
+import { CanalPoussee, adresseCanaux, portApresReconfiguration } from "./common/websocket.js";
 import { Clavier } from "./clavier.js";
 import { Inactivite } from "./inactivite.js";
 import { LANGUES, dispositionClavier, langueConnue, texte } from "./textes.js";
@@ -271,22 +271,16 @@ async function demarrer() {
   construireLangues();
   traduire();
   const premiere = await configurer();
-  let premierPort = premiere.portWebSocket;
-  // After the first connection, every reconnection asks the configuration again: a restarted
-  // server opens the kiosk's channel (maybe on another port) only then.
+  // A restarted server opens the kiosk's channel (maybe on another port) only when the kiosk
+  // asks its configuration again.
   etat.canal = new CanalPoussee(
     adresseCanaux(config),
-    async () => {
-      if (premierPort) {
-        const p = premierPort;
-        premierPort = 0;
-        return p;
-      }
+    portApresReconfiguration(premiere.portWebSocket, async () => {
       const r = await api.commande(COMMANDES.CONFIG);
       if (r.idErreur !== ERREURS.OK) return 0;
       appliquerConfiguration(r);
       return r.portWebSocket;
-    },
+    }),
     { surMessage, surEtat: surEtatCanal, delaiMax: 5000 },
   ).ouvrir();
 }

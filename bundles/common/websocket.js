@@ -12,6 +12,22 @@ export function adresseCanaux(config) {
   return config.socket;
 }
 
+// The port source of a channel whose session may be renewed: `premierPort` (from the
+// configuration answer the page started with) for the first connection, then, after each drop,
+// `reconfigurer()`: the page asks its configuration again, since a restarted server has a new
+// session for it, whose channel may listen on another port (0: try again later).
+export function portApresReconfiguration(premierPort, reconfigurer) {
+  let port = premierPort;
+  return async () => {
+    if (port) {
+      const p = port;
+      port = 0;
+      return p;
+    }
+    return reconfigurer();
+  };
+}
+
 export class CanalPoussee {
   // `socket`: "ws://host" from config.js; `port`: the port of the session's channel, or an
   // async function that gives it before each connection (after a server restart the session

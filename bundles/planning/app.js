@@ -6,7 +6,7 @@
 import config from "./config.js";
 import { ClientApi, adresseServeur } from "./common/api.js";
 import { afficherEtatServeur, demarrerHorloge } from "./common/page.js";
-import { CanalPoussee, adresseCanaux } from "./common/websocket.js";
+import { CanalPoussee, adresseCanaux, portApresReconfiguration } from "./common/websocket.js";
 import { CHANGEMENT, FilDirect } from "./fil.js";
 import { dessinerPanneau, remplirPlaces } from "./panneau.js";
 import { appliquerTheme } from "./theme.js";
@@ -243,22 +243,14 @@ function surEtatCanal(etatCanal) {
 }
 
 function ouvrirCanal() {
-  let premierPort = etat.configuration.socketPort;
-  // After a drop the configuration is asked again: a restarted server gives this screen a new
-  // session, whose channel may listen on another port.
   etat.canal = new CanalPoussee(
     adresseCanaux(config),
-    async () => {
-      if (premierPort) {
-        const p = premierPort;
-        premierPort = 0;
-        return p;
-      }
+    portApresReconfiguration(etat.configuration.socketPort, async () => {
       const r = await api.commande(COMMANDES.CONFIG);
       if (!configure(r)) return 0;
       appliquerConfiguration(r);
       return r.socketPort;
-    },
+    }),
     { surMessage, surEtat: surEtatCanal, delaiMax: 10000 },
   ).ouvrir();
 }
