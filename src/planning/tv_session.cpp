@@ -39,9 +39,14 @@ std::int64_t LireNombre(const ordered_json& p, const char* cle, std::int64_t abs
   return LireEntier(*texte).value_or(illisible);
 }
 
+// The socket test makes up a burst for the screens, never more than the push channel keeps
+// for a browser: a larger count would cut the screens it is meant to test, and hold a request
+// worker and its memory for as long as the sender likes.
+constexpr std::int64_t COMPTE_TEST_MAX = 100;
+
 int Compte(const ordered_json& p, const char* cle) {
   const std::int64_t n = LireNombre(p, cle, -1, -1);
-  return static_cast<int>(std::clamp<std::int64_t>(n, 0, std::numeric_limits<int>::max()));
+  return static_cast<int>(std::clamp<std::int64_t>(n, 0, COMPTE_TEST_MAX));
 }
 
 int Hasard() {

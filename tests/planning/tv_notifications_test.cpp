@@ -178,6 +178,12 @@ TEST_F(NotificationsTV, SocketTestPushesTheAskedAdditionsAndCancellations) {
   EXPECT_EQ(m["photo"].get<std::string>().rfind("/testsocket1000", 0), 0u) << m.dump();
   EXPECT_FALSE(navigateur->Message(std::chrono::milliseconds(200)));
   ConfigInterface().idClientTestPlanningTV = -1;
+
+  // A burst is capped at 100 made-up changes: a larger count would cut the very screen tested.
+  EXPECT_EQ(Commande(ordered_json{{"type", 69999}, {"countAdd", 2000000000}})["idErreur"], 0);
+  int recus = 0;
+  while (navigateur->Message(std::chrono::milliseconds(500))) ++recus;
+  EXPECT_EQ(recus, 100);
 }
 
 }  // namespace
