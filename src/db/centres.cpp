@@ -185,10 +185,10 @@ void EcrireLogoCentre(soci::session& sql, const std::filesystem::path& dossierTr
   const int code = codeCentre;
   sql << "SELECT CTR_LOGO FROM CENTRE WHERE CTR_ID = :centre", soci::into(logo, indicateur),
       soci::use(code, "centre");
-  if (!sql.got_data() || indicateur == soci::i_null) return;
-  std::string octets(logo.get_len(), '\0');
-  if (octets.empty()) return;
-  logo.read(0, octets.data(), octets.size());
+  if (!sql.got_data()) return;
+  const ChampImage image = LireBlob(logo, indicateur);
+  if (!image || image->empty()) return;
+  const std::string& octets = *image;
   if (!EstJpegLisible(octets)) return;
 
   std::ofstream out(fichier, std::ios::binary | std::ios::trunc);

@@ -161,11 +161,8 @@ std::string Photo(soci::session& sql, std::int64_t id, bool bInternet) {
       soci::use(type, "type"), soci::use(idClient, "id"), soci::into(photo, indPhoto),
       soci::into(extension, indExtension);
   ChampImage champ;
-  if (sql.got_data() && indPhoto != soci::i_null && photo.get_len() > 0) {
-    std::string octets(photo.get_len(), '\0');
-    photo.read(0, octets.data(), octets.size());
-    champ = std::move(octets);
-  }
+  if (sql.got_data()) champ = LireBlob(photo, indPhoto);
+  if (champ && champ->empty()) champ.reset();
   if (indExtension == soci::i_null) extension.clear();
   const auto chemin = CheminImageExportee(champ, bInternet ? "internet" : "client", extension, true, id);
   return chemin.value_or("/user-avatar.png");

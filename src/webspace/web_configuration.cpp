@@ -83,10 +83,10 @@ void EcrireLogo(soci::session& sql, std::int64_t idServeurWeb, const std::string
   const long long id = idServeurWeb;
   sql << "SELECT SWEB_LOGO FROM SERVEUR_WEB WHERE SWEB_ID = :id", soci::use(id, "id"),
       soci::into(logo, indicateur);
-  if (!sql.got_data() || indicateur == soci::i_null) return;
-  std::string octets(logo.get_len(), '\0');
-  if (octets.empty()) return;
-  logo.read(0, octets.data(), octets.size());
+  if (!sql.got_data()) return;
+  const ChampImage image = LireBlob(logo, indicateur);
+  if (!image || image->empty()) return;
+  const std::string& octets = *image;
   const std::filesystem::path provisoire = fichier.string() + ".tmp";
   {
     std::ofstream sortie(provisoire, std::ios::binary | std::ios::trunc);

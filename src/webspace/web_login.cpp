@@ -163,10 +163,7 @@ Modele LireModeleRecuperation() {
       soci::into(corps, indCorps), soci::into(sujet, indSujet), soci::into(copie, indCopie);
   Modele m;
   if (!op.sql().got_data()) return m;
-  if (indCorps != soci::i_null && corps.get_len() > 0) {
-    m.sMessage.resize(corps.get_len());
-    corps.read(0, m.sMessage.data(), m.sMessage.size());
-  }
+  m.sMessage = LireBlob(corps, indCorps).value_or("");
   if (indSujet != soci::i_null) m.sSujet = sujet;
   return m;
 }
