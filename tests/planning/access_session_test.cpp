@@ -175,7 +175,7 @@ TEST_F(Acces, TheDayListsKeepTheirWindows) {
 }
 
 TEST_F(Acces, BookAndCancelOnlyTheMembersOwnReservations) {
-  Creneau(900301, 60, 45);
+  Creneau(900301, -5, 1);  // today whatever the time: "actives" stops at midnight
   Reservation(900401, 900301, 1002);
   Montrer(1000);
 
