@@ -37,6 +37,24 @@ std::vector<TEnr_Centre>& ListeCentre() {
   return liste;
 }
 
+std::optional<std::int32_t> CodeCentreIndice(int iIndiceCentre) {
+  const auto& liste = ListeCentre();
+  if (iIndiceCentre < 0 || static_cast<std::size_t>(iIndiceCentre) >= liste.size()) return std::nullopt;
+  return liste[static_cast<std::size_t>(iIndiceCentre)].CodeCentre;
+}
+
+std::string NomLogoCentre(std::int32_t codeCentre) {
+  return "centre" + std::to_string(codeCentre) + ".jpg";
+}
+
+std::optional<std::string> LogoCentreDisponible(const std::filesystem::path& dossierTravail,
+                                                std::int32_t codeCentre) {
+  std::string nom = NomLogoCentre(codeCentre);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(dossierTravail / nom, ec)) return std::nullopt;
+  return nom;
+}
+
 const char* const COLONNES_CENTRE =
     "CTR_RESPONSABLE, CTR_NOM, CTR_ID, CTR_GENERATOR, CTR_ADRESSE1, CTR_ADRESSE2, CTR_CP, "
     "CTR_VILLE, CTR_PAYS, CTR_TELEPHONE, CTR_FAX, CTR_EMAIL, CTR_SIRET, CTR_SIREN, CTR_APE, "
@@ -176,7 +194,7 @@ bool EstJpegLisible(std::string_view octets) {
 
 void EcrireLogoCentre(soci::session& sql, const std::filesystem::path& dossierTravail,
                       std::int32_t codeCentre) {
-  const auto fichier = dossierTravail / ("centre" + std::to_string(codeCentre) + ".jpg");
+  const auto fichier = dossierTravail / NomLogoCentre(codeCentre);
   std::error_code ec;
   std::filesystem::remove(fichier, ec);
 

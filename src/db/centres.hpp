@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,8 @@ struct TEnr_Centre {
 // The process-wide list: written on the core thread while the interfaces start, read-only
 // afterwards.
 std::vector<TEnr_Centre>& ListeCentre();
+// The code of entry `iIndiceCentre` of the list; nullopt when there is no such entry.
+std::optional<std::int32_t> CodeCentreIndice(int iIndiceCentre);
 
 // The columns of CENTRE a centre entry is read from (the logo aside).
 extern const char* const COLONNES_CENTRE;
@@ -117,6 +120,12 @@ void CopierDefauts(const TEnr_Centre& source, TEnr_Centre& cible);
 // The customer account numbering of a centre: its CENTRE_COMPTABILITE row, else "411" and 10.
 void LireNumerotationComptable(soci::session& sql, TEnr_Centre& centre);
 
+// "centre<code>.jpg": the file of the centre's logo in the working folder.
+std::string NomLogoCentre(std::int32_t codeCentre);
+// That name when the file is in `dossierTravail` (the browsers fetch it from there); nullopt
+// when the centre has no logo there.
+std::optional<std::string> LogoCentreDisponible(const std::filesystem::path& dossierTravail,
+                                                std::int32_t codeCentre);
 // Writes the centre's logo (CTR_LOGO) as "centre<code>.jpg" in `dossierTravail`: an older file
 // is removed first, a logo that is not a readable JPEG is skipped, an empty result removed.
 void EcrireLogoCentre(soci::session& sql, const std::filesystem::path& dossierTravail,

@@ -13,11 +13,9 @@ namespace valdrix {
 namespace {
 
 std::int32_t CodeCentre(int iIndiceCentre) {
-  const auto& liste = ListeCentre();
-  if (iIndiceCentre < 0 || static_cast<std::size_t>(iIndiceCentre) >= liste.size()) {
-    throw std::runtime_error("centre inconnu (" + std::to_string(iIndiceCentre) + ")");
-  }
-  return liste[static_cast<std::size_t>(iIndiceCentre)].CodeCentre;
+  const auto code = CodeCentreIndice(iIndiceCentre);
+  if (!code) throw std::runtime_error("centre inconnu (" + std::to_string(iIndiceCentre) + ")");
+  return *code;
 }
 
 }  // namespace

@@ -72,21 +72,11 @@ int TypeRequete(const ordered_json& p) {
   }
 }
 
-std::optional<std::int32_t> CodeCentre(int iIndiceCentre) {
-  const auto& centres = ListeCentre();
-  if (iIndiceCentre < 0 || static_cast<std::size_t>(iIndiceCentre) >= centres.size()) return std::nullopt;
-  return centres[static_cast<std::size_t>(iIndiceCentre)].CodeCentre;
-}
-
 // The club's logo as the browser fetches it from the working folder, or null.
 ordered_json LogoCentre(std::optional<std::int32_t> code) {
   if (!code) return nullptr;
-  const std::string fichier = "centre" + std::to_string(*code) + ".jpg";
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(std::filesystem::path(ConfigInterface().sCheminTemporaire) / fichier, ec)) {
-    return nullptr;
-  }
-  return fichier;
+  const auto nom = LogoCentreDisponible(ConfigInterface().sCheminTemporaire, *code);
+  return nom ? ordered_json(*nom) : ordered_json(nullptr);
 }
 
 }  // namespace
@@ -175,7 +165,7 @@ void TPlanningAcces::InitialiserSocket() {
 ordered_json TPlanningAcces::InformationClient(std::int64_t idClient) {
   TEnr_InformationAcces info;
   dbBorne_->Executer(ModeTransaction::Lecture, [&](soci::session& sql) {
-    info = valdrix::InformationClient(sql, idClient, CodeCentre(iIndiceCentre_));
+    info = valdrix::InformationClient(sql, idClient, CodeCentreIndice(iIndiceCentre_));
   });
   if (info.client) client_ = *info.client;
   return std::move(info.document);
@@ -194,7 +184,7 @@ std::string TPlanningAcces::LireConfiguration(int type, const ordered_json&) {
   m["portWebSocket"] = iPortWebSocket_;
   m["disconnectDelayInactive"] = c.Planning_Delai_Inactif;
   m["disconnectDelay"] = c.Planning_Delai_General;
-  m["logo"] = LogoCentre(CodeCentre(0));
+  m["logo"] = LogoCentre(CodeCentreIndice(0));
   return Reponse(ACCES_OK, type, m);
 }
 
@@ -216,7 +206,7 @@ std::string TPlanningAcces::CreerReservation(int type, const ordered_json& p) {
     const std::string nom = client_.Nom + " " + client_.Prenom;
     soci::indicator indPortable = client_.Portable.empty() ? soci::i_null : soci::i_ok;
     soci::indicator indEmail = client_.Email.empty() ? soci::i_null : soci::i_ok;
-    const auto code = CodeCentre(iIndiceCentre_);
+    const auto code = CodeCentreIndice(iIndiceCentre_);
     int centre = code.value_or(0);
     soci::indicator indCentre = code ? soci::i_ok : soci::i_null;
     // The database's own rules decide about places, duplicates and deleted slots.
@@ -315,7 +305,7 @@ void TPlanningAcces::InsertionCarte(const std::string& sCommande) {
       sql << "SELECT FIRST 1 CCT_IDCLI FROM CLIENTS_CARTE WHERE (CCT_IDCARTE = :carte) AND (CCT_VALIDE = -1)",
           soci::use(carte, "carte"), soci::into(idClient, ind);
       if (sql.got_data() && ind != soci::i_null) {
-        info = valdrix::InformationClient(sql, idClient, CodeCentre(iIndiceCentre_));
+        info = valdrix::InformationClient(sql, idClient, CodeCentreIndice(iIndiceCentre_));
       }
     });
   } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "planning/tv_configuration.hpp"
 
+#include "db/centres.hpp"
 #include "db/row_reader.hpp"
 #include "host/http_message.hpp"
 #include "host/json_helpers.hpp"
@@ -95,8 +96,7 @@ ordered_json Logo(soci::session& sql, std::int64_t idConfiguration, const std::s
     return nom;
   }
   fs::remove(chemin, ec);
-  const std::string centre = "centre" + std::to_string(ecran.iCodeCentre) + ".jpg";
-  if (fs::is_regular_file(ecran.dossierTemporaire / centre, ec)) return centre;
+  if (const auto centre = LogoCentreDisponible(ecran.dossierTemporaire, ecran.iCodeCentre)) return *centre;
   return nullptr;
 }
 

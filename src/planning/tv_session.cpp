@@ -54,11 +54,8 @@ int Hasard() {
   return std::uniform_int_distribution<int>(0, 19)(generateur);
 }
 
-std::int32_t CodeCentre(int iIndiceCentre) {
-  const auto& centres = ListeCentre();
-  if (iIndiceCentre < 0 || static_cast<std::size_t>(iIndiceCentre) >= centres.size()) return -1;
-  return centres[static_cast<std::size_t>(iIndiceCentre)].CodeCentre;
-}
+// No centre matches no slot.
+std::int32_t CodeCentre(int iIndiceCentre) { return CodeCentreIndice(iIndiceCentre).value_or(-1); }
 
 const TEnr_Panneau* ChercherPanneau(const std::vector<TEnr_Panneau>& panneaux, std::int64_t id) {
   const auto it = std::find_if(panneaux.begin(), panneaux.end(), [id](const TEnr_Panneau& p) { return p.id == id; });
