@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startValdrix, runSql } from './lib/server.mjs';
-import { launchBrowser } from './lib/browser.mjs';
+import { launchBrowser, openPage } from './lib/browser.mjs';
 
 // A short general delay keeps the test short; a long inactivity delay keeps a member who
 // touches the screen from being sent home while the test books.
@@ -71,10 +71,7 @@ before(async () => {
     ]),
   });
   browser = await launchBrowser();
-  page = await browser.newPage();
-  await page.setViewportSize({ width: 1280, height: 900 });
-  page.on('pageerror', (e) => errors.push(e.message));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page = await openPage(browser, { width: 1280, height: 900 }, errors);
   const response = await page.goto(`${server.baseUrl}/application/acces/`);
   assert.equal(response.status(), 200);
 });

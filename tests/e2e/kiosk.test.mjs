@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startValdrix, runSql, sysdbaPassword } from './lib/server.mjs';
-import { launchBrowser } from './lib/browser.mjs';
+import { launchBrowser, openPage } from './lib/browser.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 // A short idle delay keeps the test short; the demo's kiosk waits a minute.
@@ -50,9 +50,7 @@ before(async () => {
     prepare: (database) => runSql(database, [`UPDATE BORNE_INTERACTIVE SET BINT_DELAI = ${IDLE_SECONDS} WHERE BINT_ID = 4000`]),
   });
   browser = await launchBrowser();
-  page = await browser.newPage();
-  await page.setViewportSize({ width: 1280, height: 900 });
-  page.on('pageerror', (e) => errors.push(e.message));
+  page = await openPage(browser, { width: 1280, height: 900 }, errors, { consoleErrors: false });
   const response = await page.goto(`${server.baseUrl}/application/borne/`);
   assert.equal(response.status(), 200);
 });

@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startValdrix, runSql } from './lib/server.mjs';
-import { launchBrowser } from './lib/browser.mjs';
+import { launchBrowser, openPage } from './lib/browser.mjs';
 
 const PAGE_SECONDS = 6;
 // A Body Pump class of today, later than now (or just before midnight), with two live
@@ -51,10 +51,7 @@ before(async () => {
     ]),
   });
   browser = await launchBrowser();
-  page = await browser.newPage();
-  await page.setViewportSize({ width: 1920, height: 1080 });
-  page.on('pageerror', (e) => errors.push(e.message));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page = await openPage(browser, { width: 1920, height: 1080 }, errors);
   const response = await page.goto(`${server.baseUrl}/application/planning/`);
   assert.equal(response.status(), 200);
 });

@@ -24,3 +24,14 @@ export async function launchBrowser() {
     },
   };
 }
+
+// A new page of `browser` at `width` × `height` whose uncaught errors go into `errors`, and its
+// console's errors too unless `consoleErrors` is false (a test that cuts the server on purpose
+// expects the browser to complain of the lost connection).
+export async function openPage(browser, { width, height }, errors, { consoleErrors = true } = {}) {
+  const page = await browser.newPage();
+  await page.setViewportSize({ width, height });
+  page.on('pageerror', (e) => errors.push(e.message));
+  if (consoleErrors) page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  return page;
+}
