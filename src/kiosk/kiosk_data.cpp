@@ -8,7 +8,7 @@
 #include "host/json_helpers.hpp"
 #include "host/log.hpp"
 #include "host/value_helpers.hpp"
-#include "kiosk/code_digest.hpp"
+#include "db/personal_code.hpp"
 
 #include <soci/blob.h>
 #include <soci/soci.h>
@@ -197,7 +197,7 @@ std::optional<TEnr_MembreBorne> ChercherMembreParCode(soci::session& sql, const 
     for (const soci::row& r : candidats) {
       const std::string stockee(Rogner(TexteColonne(r, "CLI_RESERVATION")));
       bool egal = false;
-      for (const std::string& e : empreintes) egal = EgalTempsConstant(stockee, e) || egal;
+      for (const std::string& e : empreintes) egal = CodesEgaux(stockee, e) || egal;
       if (egal) {
         trouve = EntierColonne(r, "CLI_ID", -1);
         break;

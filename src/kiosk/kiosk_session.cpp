@@ -9,7 +9,8 @@
 #include "host/json_helpers.hpp"
 #include "host/log.hpp"
 #include "host/system.hpp"
-#include "kiosk/code_digest.hpp"
+#include "db/personal_code.hpp"
+#include "db/typed_text.hpp"
 #include "kiosk/kiosk_data.hpp"
 #include "kiosk/kiosk_language.hpp"
 #include "kiosk/push_messages.hpp"
@@ -362,7 +363,7 @@ std::optional<std::string> TBorneInteractive::ConnexionClient(int type, const or
   try {
     TOperation op(ModeTransaction::Lecture);
     const auto membre =
-        ChercherMembreParCode(op.sql(), *email, {CalculerMD5(Majuscules(*code)), CalculerMD5(*code)});
+        ChercherMembreParCode(op.sql(), *email, {MD5Texte(MajusculesUtf8(*code)), MD5Texte(*code)});
     if (!membre) return Reponse(BORNE_AUCUN_CLIENT, type);
     const ordered_json photo =
         ValeurImageJSON(membre->photo, "client", membre->sExtension, true, membre->client.ID);

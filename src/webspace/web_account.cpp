@@ -8,11 +8,11 @@
 #include "host/image_export.hpp"
 #include "host/json_helpers.hpp"
 #include "host/log.hpp"
-#include "webspace/personal_code.hpp"
+#include "db/personal_code.hpp"
 #include "webspace/web_params.hpp"
 #include "webspace/web_rows.hpp"
 #include "webspace/web_server.hpp"
-#include "webspace/web_text.hpp"
+#include "db/typed_text.hpp"
 
 #include <soci/soci.h>
 

@@ -8,14 +8,14 @@
 #include "host/log.hpp"
 #include "host/translations.hpp"
 #include "host/value_helpers.hpp"
-#include "webspace/personal_code.hpp"
+#include "db/personal_code.hpp"
 #include "webspace/secure_ids.hpp"
 #include "webspace/web_members.hpp"
 #include "webspace/web_params.hpp"
 #include "webspace/web_rows.hpp"
 #include "webspace/web_server.hpp"
 #include "webspace/web_session_store.hpp"
-#include "webspace/web_text.hpp"
+#include "db/typed_text.hpp"
 
 #include <soci/soci.h>
 

@@ -1,9 +1,9 @@
 #include "webspace/web_members.hpp"
 
 #include "db/row_reader.hpp"
-#include "webspace/personal_code.hpp"
+#include "db/personal_code.hpp"
 #include "webspace/web_rows.hpp"
-#include "webspace/web_text.hpp"
+#include "db/typed_text.hpp"
 
 #include <soci/soci.h>
 

@@ -5,7 +5,8 @@
 #include "host/http_message.hpp"
 #include "host/system.hpp"
 #include "host/value_helpers.hpp"
-#include "kiosk/code_digest.hpp"
+#include "db/personal_code.hpp"
+#include "db/typed_text.hpp"
 #include "kiosk_fixture.hpp"
 
 #include <sys/stat.h>
@@ -170,8 +171,11 @@ TEST_F(Borne, LogInRefusals) {
   // A client without an e-mail logs in by number; codes are digests of the code as typed or in
   // upper case.
   Base().Executer({"INSERT INTO CLIENTS (CLI_ID, CLI_NOM, CLI_PRENOM, CLI_IDCIV, CLI_RESERVATION) "
-                   "VALUES (1234, 'SANS', 'Courriel', 3001, '" + CalculerMD5("abcd") + "')",
-                   "UPDATE CLIENTS SET CLI_RESERVATION = '" + CalculerMD5("WXYZ") + "' WHERE CLI_ID = 1003"});
+                   "VALUES (1234, 'SANS', 'Courriel', 3001, '" + MD5Texte("abcd") + "')",
+                   // An accented code chosen in the web space, stored from its upper case.
+                   "INSERT INTO CLIENTS (CLI_ID, CLI_NOM, CLI_PRENOM, CLI_IDCIV, CLI_RESERVATION) "
+                   "VALUES (1235, 'ACCENT', 'Code', 3001, '" + MD5Texte(MajusculesUtf8("été1")) + "')",
+                   "UPDATE CLIENTS SET CLI_RESERVATION = '" + MD5Texte("WXYZ") + "' WHERE CLI_ID = 1003"});
   struct Cas {
     ordered_json commande;
     int idErreur;
@@ -180,6 +184,8 @@ TEST_F(Borne, LogInRefusals) {
       {Connexion("1234", "abcd"), 0},
       {Connexion("1234", "ABCD"), 101},  // stored from lower case: only as typed
       {Connexion("thomas.nguyen@example.org", "wxyz"), 0},
+      {Connexion("1235", "été1"), 0},  // upper-cased as the web space does: "ÉTÉ1"
+      {Connexion("1235", "ÉTÉ1"), 0},
       {Connexion("thomas.nguyen@example.org", "WXYZ"), 0},
       {Connexion("1000", "9999"), 101},
       {Connexion("sophie.leroy@example.org", "abc"), 101},  // a code kept in clear is no digest

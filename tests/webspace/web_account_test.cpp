@@ -3,7 +3,7 @@
 
 #include "webspace/web_account.hpp"
 
-#include "webspace/personal_code.hpp"
+#include "db/personal_code.hpp"
 #include "webspace_fixture.hpp"
 
 namespace valdrix {

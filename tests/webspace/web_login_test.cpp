@@ -2,7 +2,7 @@
 
 #include "webspace/web_login.hpp"
 
-#include "webspace/personal_code.hpp"
+#include "db/personal_code.hpp"
 #include "webspace_fixture.hpp"
 
 namespace valdrix {

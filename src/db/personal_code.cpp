@@ -1,6 +1,6 @@
-#include "webspace/personal_code.hpp"
+#include "db/personal_code.hpp"
 
-#include "webspace/web_text.hpp"
+#include "db/typed_text.hpp"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

@@ -1,4 +1,4 @@
-#include "webspace/web_text.hpp"
+#include "db/typed_text.hpp"
 
 #include <array>
 #include <cstdint>

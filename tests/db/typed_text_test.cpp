@@ -1,6 +1,6 @@
 // Texts typed in the browsers: upper case, cutting, the club's code page, replacements.
 
-#include "webspace/web_text.hpp"
+#include "db/typed_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,8 @@ TEST(PremiersCaracteres, CountsCharactersNotBytes) {
 TEST(VersWindows1252, LatinKeptOthersQuestionMarks) {
   EXPECT_EQ(VersWindows1252("é€"), std::string("\xE9\x80"));
   EXPECT_EQ(VersWindows1252("日"), "?");
+  EXPECT_EQ(VersWindows1252("a\xE4\xB8\xADz"), "a?z");
+  EXPECT_EQ(VersWindows1252(std::string(1000, 'x')), std::string(1000, 'x'));
   EXPECT_EQ(VersWindows1252(std::string("\xE9")), std::string("\xE9"));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Texts of the web space as people type them: UTF-8 from the browsers, cut by characters (never
+// Texts as people type them at the web space and the kiosks: UTF-8 from the browsers, cut by characters (never
 // inside one), upper-cased as the club's programs do for names and codes, and turned into the
 // club's 8-bit code page where a digest must match the back office's.
 

@@ -1,6 +1,6 @@
 // Personal code digests as the back office computes them, and their comparison.
 
-#include "webspace/personal_code.hpp"
+#include "db/personal_code.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,13 @@ TEST(MD5Texte, DigestsInTheClubsCodePage) {
     const char* empreinte;
   };
   for (const Cas& c : {Cas{"1234", "81DC9BDB52D04DC20036DBD8313ED055"},
+                       Cas{"abc", "900150983CD24FB0D6963F7D28E17F72"},
+                       Cas{"ABC", "902FBDD2B1DF0C4F70B4A5D23525E932"},
                        Cas{"", "D41D8CD98F00B204E9800998ECF8427E"},
+                       // "été" is three bytes in the code page, not five as in UTF-8.
+                       Cas{"\xC3\xA9t\xC3\xA9", "70B06E3087350C8C4FC3F13E741879F3"},
+                       // A character the code page lacks counts as "?".
+                       Cas{"\xE2\x82\xBD", "D1457B72C3FB323A2671125AEF3EAB5D"},
                        // Accents and the euro sign as Windows-1252 bytes, not UTF-8.
                        Cas{"CAFÉ", "073A71FA016D30F0E5507103BD7FF5F9"},
                        Cas{"€uro", "203B6DA413075E767581E4BE9354295B"}}) {
@@ -24,6 +30,7 @@ TEST(MD5Texte, DigestsInTheClubsCodePage) {
 TEST(CodesEgaux, EqualOnlyWhenIdenticalWhateverTheLengths) {
   EXPECT_TRUE(CodesEgaux("81DC9BDB52D04DC20036DBD8313ED055", "81DC9BDB52D04DC20036DBD8313ED055"));
   EXPECT_FALSE(CodesEgaux("81DC9BDB52D04DC20036DBD8313ED055", "81DC9BDB52D04DC20036DBD8313ED056"));
+  EXPECT_FALSE(CodesEgaux("81DC9BDB52D04DC20036DBD8313ED055", "81dc9bdb52d04dc20036dbd8313ed055"));
   EXPECT_FALSE(CodesEgaux("ABC", "ABCD"));
   EXPECT_FALSE(CodesEgaux("", "A"));
   EXPECT_TRUE(CodesEgaux("", ""));
