@@ -15,10 +15,6 @@
 namespace valdrix {
 namespace {
 
-std::int32_t Entier32(const soci::row& r, const char* nom) {
-  return static_cast<std::int32_t>(EntierColonne(r, nom));
-}
-
 struct ErreurJpeg {
   jpeg_error_mgr gestionnaire;
   std::jmp_buf saut;
@@ -68,7 +64,7 @@ const char* const COLONNES_CENTRE =
 
 TEnr_Centre CentreDepuisLigne(const soci::row& r) {
   TEnr_Centre c;
-  c.CodeCentre = Entier32(r, "CTR_ID");
+  c.CodeCentre = Entier32Colonne(r, "CTR_ID");
   c.Nom = TexteColonne(r, "CTR_NOM");
   c.Adresse1 = TexteColonne(r, "CTR_ADRESSE1");
   c.Adresse2 = TexteColonne(r, "CTR_ADRESSE2");
@@ -87,29 +83,29 @@ TEnr_Centre CentreDepuisLigne(const soci::row& r) {
   c.Forme = TexteColonne(r, "CTR_FORME");
   c.Site = TexteColonne(r, "CTR_SITE");
   c.CON_Format = TexteColonne(r, "CTR_NUMCONTRAT");
-  c.CON_Taille = Entier32(r, "CTR_NUMCONTRAT_TAILLE");
-  c.iDoublon = Entier32(r, "CTR_DOUBLON");
-  c.iSaisie = Entier32(r, "CTR_SAISIE");
+  c.CON_Taille = Entier32Colonne(r, "CTR_NUMCONTRAT_TAILLE");
+  c.iDoublon = Entier32Colonne(r, "CTR_DOUBLON");
+  c.iSaisie = Entier32Colonne(r, "CTR_SAISIE");
   c.bPCAJournalier = BooleenColonne(r, "CTR_PCA_JOURNALIER");
-  c.ExemplaireTicket = Entier32(r, "CTR_NBTICKET");
+  c.ExemplaireTicket = Entier32Colonne(r, "CTR_NBTICKET");
   c.AfficherSoldePoint = BooleenColonne(r, "CTR_AFFICHER_SOLDE_POINT");
   c.sFormatRUM = TexteColonne(r, "CTR_RUM_FORMAT");
   c.Fact_Num = TexteColonne(r, "CTR_FACTNUM");
-  c.Fact_Taille = Entier32(r, "CTR_FACTNUM_TAILLE");
+  c.Fact_Taille = Entier32Colonne(r, "CTR_FACTNUM_TAILLE");
   c.Pub1 = TexteColonne(r, "CTR_PUB1");
   c.Pub2 = TexteColonne(r, "CTR_PUB2");
   c.Pub3 = TexteColonne(r, "CTR_PUB3");
   c.Remerciement = TexteColonne(r, "CTR_REMERCIEMENT");
   c.bRegroupementSansDetail = BooleenColonne(r, "CTR_REGROUPEMENT_SANS_DETAIL");
-  c.DelaiEcheance = Entier32(r, "CTR_DELAI_ECHEANCE");
+  c.DelaiEcheance = Entier32Colonne(r, "CTR_DELAI_ECHEANCE");
   c.Email_Serveur = TexteColonne(r, "CTR_EMAIL_SERVEUR");
   c.Email_Login = TexteColonne(r, "CTR_EMAIL_LOGIN");
   c.Email_Password = TexteColonne(r, "CTR_EMAIL_PASSWORD");
-  c.Email_Authentification = Entier32(r, "CTR_EMAIL_AUTHENTIFICATION");
+  c.Email_Authentification = Entier32Colonne(r, "CTR_EMAIL_AUTHENTIFICATION");
   c.Email_Port = TexteColonne(r, "CTR_EMAIL_PORT");
   c.Email_SSL = BooleenColonne(r, "CTR_EMAIL_SSL");
-  c.Email_SSL_Methode = Entier32(r, "CTR_EMAIL_SSL_METHODE");
-  c.Email_TLS = Entier32(r, "CTR_EMAIL_TLS");
+  c.Email_SSL_Methode = Entier32Colonne(r, "CTR_EMAIL_SSL_METHODE");
+  c.Email_TLS = Entier32Colonne(r, "CTR_EMAIL_TLS");
   c.Plg_Affichage_Groupe = BooleenColonne(r, "CTR_PLG_GROUPE_AFFICHAGE");
   c.Plg_Affichage_Lieu = BooleenColonne(r, "CTR_PLG_LIEU_AFFICHAGE");
   c.Plg_Affichage_Tache = BooleenColonne(r, "CTR_PLG_TACHE_AFFICHAGE");

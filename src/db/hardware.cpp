@@ -12,10 +12,6 @@ int ChiffreHexa(char c) {
   return 0;
 }
 
-std::int32_t Entier32(const soci::row& r, const char* nom) {
-  return static_cast<std::int32_t>(EntierColonne(r, nom));
-}
-
 std::string Sequence(const soci::row& r, const char* nom) {
   return DecoderSequence(TexteColonne(r, nom));
 }
@@ -46,13 +42,13 @@ TEnr_ConfigMaterielle MaterielDepuisLigne(const soci::row& r) {
   TEnr_ConfigMaterielle m;
   m.idSTM = EntierColonne(r, "STM_ID");
   m.sNomMateriel = TexteColonne(r, "MAT_LIBELLE");
-  m.iTypeMateriel = Entier32(r, "MAT_CATEGORIE");
+  m.iTypeMateriel = Entier32Colonne(r, "MAT_CATEGORIE");
   m.iNumeroPort = static_cast<std::int32_t>(LireEntier(TexteColonne(r, "STM_NUMPORT")).value_or(-1));
-  m.iTypePort = Entier32(r, "STM_TYPE_PORT");
-  m.Vitesse = Entier32(r, "MAT_SER_VITESSE");
-  m.Stop = Entier32(r, "MAT_SER_STOP");
-  m.Parite = Entier32(r, "MAT_SER_PARITE");
-  m.Donnee = Entier32(r, "MAT_SER_DONNEE");
+  m.iTypePort = Entier32Colonne(r, "STM_TYPE_PORT");
+  m.Vitesse = Entier32Colonne(r, "MAT_SER_VITESSE");
+  m.Stop = Entier32Colonne(r, "MAT_SER_STOP");
+  m.Parite = Entier32Colonne(r, "MAT_SER_PARITE");
+  m.Donnee = Entier32Colonne(r, "MAT_SER_DONNEE");
   m.RTS = BooleenColonne(r, "MAT_SER_RTS");
   m.DTR = BooleenColonne(r, "MAT_SER_DTR");
   m.Seq_Init = Sequence(r, "MAT_SEQ_INIT");
@@ -63,7 +59,7 @@ TEnr_ConfigMaterielle MaterielDepuisLigne(const soci::row& r) {
   m.Seq_Cheque_On = Sequence(r, "MAT_SEQ_CHEQUE_ON");
   m.Seq_Cheque_Off = Sequence(r, "MAT_SEQ_CHEQUE_OFF");
   m.Seq_Charset = Sequence(r, "MAT_SEQ_CHARSET");
-  m.Seq_Taille = Entier32(r, "MAT_SEQ_TAILLE");
+  m.Seq_Taille = Entier32Colonne(r, "MAT_SEQ_TAILLE");
   if (m.Seq_Taille == 0) m.Seq_Taille = 42;
   m.Seq_Eject = Sequence(r, "MAT_SEQ_EJECT");
   m.Seq_DebutCB = Sequence(r, "MAT_SEQ_DEBUTCB");

@@ -37,10 +37,6 @@ std::string Majuscules(std::string texte) {
   return texte;
 }
 
-std::int32_t Entier32(const soci::row& r, const char* nom) {
-  return static_cast<std::int32_t>(EntierColonne(r, nom));
-}
-
 // The main connection is closed when the start sequence ends, whatever its outcome; later uses
 // open it again.
 class FinConnexion {
@@ -198,9 +194,9 @@ bool TParametresBase::LireConfigurationServeur(soci::session& sql) {
     return false;
   }
   c.idServeur = EntierColonne(ligne, "VLDR_ID");
-  c.iPort = Entier32(ligne, "VLDR_PORT");
-  c.iNombreLigne = Entier32(ligne, "VLDR_LIGNE");
-  c.iPort2 = Entier32(ligne, "VLDR_PORT_2");
+  c.iPort = Entier32Colonne(ligne, "VLDR_PORT");
+  c.iNombreLigne = Entier32Colonne(ligne, "VLDR_LIGNE");
+  c.iPort2 = Entier32Colonne(ligne, "VLDR_PORT_2");
   c.InterfaceWeb_IdSite = TexteColonne(ligne, "VLDR_INT_SECURITE");
   c.Planning_ConfirmationNouvelle = BooleenColonne(ligne, "VLDR_PLG_CONFIRMER_ACTIVE");
   c.Planning_ConfirmationActive = BooleenColonne(ligne, "VLDR_PLG_CONFIRMER");
@@ -210,8 +206,8 @@ bool TParametresBase::LireConfigurationServeur(soci::session& sql) {
   c.Planning_BloquerPassage = BooleenColonne(ligne, "VLDR_PLG_BLOQUER_PASSAGE");
   c.Planning_Attente = BooleenColonne(ligne, "VLDR_PLG_FORCER_ATTENTE");
   c.Borne_LancementAutomatique = BooleenColonne(ligne, "VLDR_BOR_LANCEMENT_AUTO");
-  c.Planning_Delai_Inactif = Entier32(ligne, "VLDR_PLG_DELAI_INACTIF");
-  c.Planning_Delai_General = Entier32(ligne, "VLDR_PLG_DELAI_GENERAL");
+  c.Planning_Delai_Inactif = Entier32Colonne(ligne, "VLDR_PLG_DELAI_INACTIF");
+  c.Planning_Delai_General = Entier32Colonne(ligne, "VLDR_PLG_DELAI_GENERAL");
   c.ServeurWeb_PalettePrimaire = "brenkPalettePrimary";
   c.ServeurWeb_PaletteAccent = "pink";
   c.ServeurWeb_Noir = false;

@@ -1,5 +1,7 @@
 #include "db/row_reader.hpp"
 
+#include "db/sql_dates.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -58,6 +60,16 @@ Montant MontantColonne(const soci::row& r, const std::string& nom) {
     case soci::dt_long_long: return Montant::DepuisUnites(r.get<long long>(nom));
     default: return {};
   }
+}
+
+std::int32_t Entier32Colonne(const soci::row& r, const std::string& nom) {
+  return static_cast<std::int32_t>(EntierColonne(r, nom));
+}
+
+DateHeure DateColonne(const soci::row& r, const std::string& nom) {
+  if (EstNul(r, nom)) return DateHeure();
+  if (r.get_properties(nom).get_data_type() != soci::dt_date) return DateHeure();
+  return DateDepuisTm(r.get<std::tm>(nom));
 }
 
 ChampImage LireBlob(soci::blob& blob, soci::indicator indicateur) {

@@ -3,6 +3,7 @@
 // neutral value, integers of any width read alike, booleans are -1.
 
 #include "host/amount.hpp"
+#include "host/date_time.hpp"
 #include "host/image_export.hpp"
 
 #include <soci/blob.h>
@@ -19,10 +20,14 @@ namespace valdrix {
 std::optional<std::int64_t> LireEntier(std::string_view texte);
 
 std::int64_t EntierColonne(const soci::row& r, const std::string& nom, std::int64_t siNul = 0);
+// An INTEGER or SMALLINT column as the 32-bit value the records keep; 0 when NULL.
+std::int32_t Entier32Colonne(const soci::row& r, const std::string& nom);
 std::string TexteColonne(const soci::row& r, const std::string& nom);
 // True when the column holds -1.
 bool BooleenColonne(const soci::row& r, const std::string& nom);
 Montant MontantColonne(const soci::row& r, const std::string& nom);
+// A DATE or TIMESTAMP column; the empty date when NULL.
+DateHeure DateColonne(const soci::row& r, const std::string& nom);
 // The bytes of a BLOB column fetched into `blob` with `indicateur` (SOCI reads BLOBs only into
 // blob objects); nullopt for NULL.
 ChampImage LireBlob(soci::blob& blob, soci::indicator indicateur);

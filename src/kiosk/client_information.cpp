@@ -1,20 +1,11 @@
 #include "kiosk/client_information.hpp"
 
+#include "db/date_texts.hpp"
 #include "host/json_helpers.hpp"
-
-#include <cstdio>
 
 namespace valdrix {
 
 using nlohmann::ordered_json;
-
-std::string DateJourTexte(DateHeure date) {
-  if (date.EstVide()) return {};
-  const DateDecomposee d = date.Decomposer();
-  char texte[16];
-  std::snprintf(texte, sizeof texte, "%02d-%02d-%04d", d.jour, d.mois, d.annee);
-  return texte;
-}
 
 ordered_json MembresClient(const TEnr_InformationClient& client, const ordered_json& photo,
                            bool avecDateNaissance) {
@@ -28,7 +19,7 @@ ordered_json MembresClient(const TEnr_InformationClient& client, const ordered_j
   m["sexe"] = client.Sexe;
   if (avecDateNaissance) {
     m["dateNaissance"] = client.DateNaissance.EstVide() ? ordered_json(nullptr)
-                                                        : ordered_json(DateJourTexte(client.DateNaissance));
+                                                        : ordered_json(TexteDate(client.DateNaissance));
   }
   m["age"] = client.Age;
   return m;

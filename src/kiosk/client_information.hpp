@@ -23,9 +23,6 @@ struct TEnr_InformationClient {
   std::int32_t Age = 0;  // whole years, 0 without a birth date
 };
 
-// "dd-mm-yyyy"; "" for no date.
-std::string DateJourTexte(DateHeure date);
-
 // "id", "nom", "prenom", "admin", "photo", "taille", "sexe", ["dateNaissance",] "age": what a
 // log-in by code (with the birth date) and a card (without) tell the browser. `photo` is the
 // picture's quoted path or null.

@@ -37,40 +37,30 @@ constexpr const char* COLONNES_MEMBRE =
 // The longest identifier a log-in compares; an e-mail address is at most 254 characters.
 constexpr std::size_t LONGUEUR_IDENTIFIANT_MAX = 1000;
 
-std::int32_t Entier32(const soci::row& r, const std::string& nom) {
-  return static_cast<std::int32_t>(EntierColonne(r, nom));
-}
-
-DateHeure DateColonne(const soci::row& r, const std::string& nom) {
-  if (r.get_indicator(nom) == soci::i_null) return {};
-  if (r.get_properties(nom).get_data_type() != soci::dt_date) return {};
-  return DateDepuisTm(r.get<std::tm>(nom));
-}
-
 TEnr_ConfigurationBorne ConfigurationDepuisLigne(const soci::row& r) {
   TEnr_ConfigurationBorne c;
   c.idBorne = EntierColonne(r, "BINT_ID", -1);
-  c.iLangue = Entier32(r, "BINT_LANGUE");
+  c.iLangue = Entier32Colonne(r, "BINT_LANGUE");
   c.bImpression = BooleenColonne(r, "BINT_IMPRESSION");
   c.bPlanning = BooleenColonne(r, "BINT_PLANNING");
   c.bVideo = BooleenColonne(r, "BINT_VIDEO");
   c.bFiche = BooleenColonne(r, "BINT_FICHE");
   c.bRechercheMuscle = BooleenColonne(r, "BINT_RECHERCHE_MUSCLE");
   c.bRechercheNumero = BooleenColonne(r, "BINT_RECHERCHE_NUMERO");
-  c.iDelaiFilm = Entier32(r, "BINT_DELAIFILM");
-  c.iDelai = Entier32(r, "BINT_DELAI");
+  c.iDelaiFilm = Entier32Colonne(r, "BINT_DELAIFILM");
+  c.iDelai = Entier32Colonne(r, "BINT_DELAI");
   c.idEmploye = EntierColonne(r, "BINT_IDEMP");
   c.sDossierFilms = TexteColonne(r, "BINT_DOSSIER_FILMS");
   c.sDossierExercice = TexteColonne(r, "BINT_DOSSIER_EXERCICE");
   c.bCoach = BooleenColonne(r, "BINT_COACH");
-  c.iGestionVideo = Entier32(r, "BINT_GESTION_VIDEO");
+  c.iGestionVideo = Entier32Colonne(r, "BINT_GESTION_VIDEO");
   c.mills_Login = TexteColonne(r, "BINT_MILLS_LOGIN");
   c.mills_Pwd = TexteColonne(r, "BINT_MILLS_MOT");
   c.mills_Fichier = TexteColonne(r, "BINT_MILLS_LECTEUR");
   c.mills_Configuration = TexteColonne(r, "BINT_MILLS_CONFIGURATION");
   c.sLibelle = TexteColonne(r, "BINT_LIBELLE");
   c.bLogin = BooleenColonne(r, "BINT_LOGIN");
-  c.iJourPlanning = Entier32(r, "BINT_JOUR_PLANNING");
+  c.iJourPlanning = Entier32Colonne(r, "BINT_JOUR_PLANNING");
   return c;
 }
 
@@ -82,8 +72,8 @@ TEnr_InformationClient MembreDepuisLigne(const soci::row& r) {
   c.Portable = TexteColonne(r, "CLI_PORTABLE");
   c.Email = TexteColonne(r, "CLI_EMAIL");
   c.Employe = r.get_indicator("EMP_ID") != soci::i_null;
-  c.Taille = Entier32(r, "TAILLE");
-  c.Sexe = Entier32(r, "CIV_SEXE");
+  c.Taille = Entier32Colonne(r, "TAILLE");
+  c.Sexe = Entier32Colonne(r, "CIV_SEXE");
   c.DateNaissance = DateColonne(r, "CLI_NAISSANCE");
   c.Age = CalculerAge(c.DateNaissance);
   return c;
@@ -158,8 +148,8 @@ std::optional<TEnr_ConfirmationsPlanning> LireConfirmationsPlanning(soci::sessio
   sql << "SELECT CTR_PLG_CONFIRMATION_EMAIL, CTR_PLG_CONFIRMATION_SMS FROM CENTRE WHERE CTR_ID = :centre",
       soci::use(code, "centre"), soci::into(ligne);
   if (!sql.got_data()) return std::nullopt;
-  return TEnr_ConfirmationsPlanning{Entier32(ligne, "CTR_PLG_CONFIRMATION_EMAIL"),
-                                    Entier32(ligne, "CTR_PLG_CONFIRMATION_SMS")};
+  return TEnr_ConfirmationsPlanning{Entier32Colonne(ligne, "CTR_PLG_CONFIRMATION_EMAIL"),
+                                    Entier32Colonne(ligne, "CTR_PLG_CONFIRMATION_SMS")};
 }
 
 void ContexteActivation(int iIndiceCentre, const std::string& application) {

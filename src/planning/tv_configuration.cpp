@@ -5,7 +5,8 @@
 #include "host/http_message.hpp"
 #include "host/json_helpers.hpp"
 #include "host/value_helpers.hpp"
-#include "planning/tv_rows.hpp"
+#include "db/date_texts.hpp"
+#include "db/row_reader.hpp"
 
 #include <soci/soci.h>
 

@@ -3,8 +3,8 @@
 #include "db/row_reader.hpp"
 #include "db/sql_dates.hpp"
 #include "host/json_helpers.hpp"
-#include "kiosk/client_information.hpp"
-#include "planning/tv_rows.hpp"
+#include "db/date_texts.hpp"
+#include "db/row_reader.hpp"
 
 #include <soci/soci.h>
 
@@ -38,8 +38,8 @@ ordered_json Identifiant(const soci::row& r, const std::string& nom) {
 }
 
 void DateEtHeure(TEnr_ChangementPlanning& c, DateHeure debut) {
-  c.startHour = HeureTexteTV(debut);
-  c.date = DateJourTexte(debut);
+  c.startHour = TexteHeure(debut);
+  c.date = TexteDate(debut);
 }
 
 // Without a slot or a reservation to show, the test still shows something: now, "aucune".
@@ -89,7 +89,7 @@ std::vector<TEnr_ChangementPlanning> LireChangementsTV(soci::session& sql, std::
       c.iType = static_cast<int>(EntierColonne(r, "TPTV_TYPE"));
       c.name = ValeurTexteJSON(TexteColonne(r, "PDEC_NOMCLIENT"));
       c.activity = ValeurTexteJSON(TexteColonne(r, "PTAC_LIBELLE"));
-      DateEtHeure(c, DateColonneTV(r, "PLAN_DEBUT"));
+      DateEtHeure(c, DateColonne(r, "PLAN_DEBUT"));
       lignes.push_back(std::move(l));
     }
   }
@@ -137,7 +137,7 @@ TEnr_ChangementPlanning AjoutTestTV(soci::session& sql, std::int64_t idClient, c
     c.idPlanning = EntierColonne(creneau, "PLAN_ID");
     c.idTask = EntierColonne(creneau, "PLAN_IDPTAC");
     c.activity = TexteColonne(creneau, "PTAC_LIBELLE");
-    DateEtHeure(c, DateColonneTV(creneau, "PLAN_DEBUT"));
+    DateEtHeure(c, DateColonne(creneau, "PLAN_DEBUT"));
   }
   return c;
 }
@@ -163,7 +163,7 @@ TEnr_ChangementPlanning AnnulationTestTV(soci::session& sql, const TEnr_PeriodeT
   c.idTask = EntierColonne(r, "PLAN_IDPTAC");
   c.places = EntierColonne(r, "PDEC_NOMBRE");
   c.activity = TexteColonne(r, "PTAC_LIBELLE");
-  DateEtHeure(c, DateColonneTV(r, "PLAN_DEBUT"));
+  DateEtHeure(c, DateColonne(r, "PLAN_DEBUT"));
   return c;
 }
 

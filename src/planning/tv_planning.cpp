@@ -5,7 +5,8 @@
 #include "host/json_helpers.hpp"
 #include "host/value_helpers.hpp"
 #include "kiosk/client_information.hpp"
-#include "planning/tv_rows.hpp"
+#include "db/date_texts.hpp"
+#include "db/row_reader.hpp"
 
 #include <soci/soci.h>
 
@@ -42,17 +43,17 @@ ordered_json ListerCreneauxTV(soci::session& sql, std::int32_t iCodeCentre, cons
   for (const soci::row& r : lignes) {
     const std::int64_t idTache = EntierColonne(r, "PTAC_ID");
     if (!taches.empty() && std::find(taches.begin(), taches.end(), idTache) == taches.end()) continue;
-    const DateHeure debutCours = DateColonneTV(r, "PLAN_DEBUT");
-    const DateHeure finCours = DateColonneTV(r, "PLAN_FIN");
+    const DateHeure debutCours = DateColonne(r, "PLAN_DEBUT");
+    const DateHeure finCours = DateColonne(r, "PLAN_FIN");
     const auto minutes =
         static_cast<long long>(std::floor((finCours.Jours() - debutCours.Jours()) * 1440.0 + 1e-6));
     ordered_json c = ordered_json::object();
     c["id"] = EntierColonne(r, "PLAN_ID");
     c["totalPlaces"] = EntierColonne(r, "PLAN_PLACE");
     c["taken"] = std::to_string(EntierColonne(r, "PRISES"));
-    c["date"] = DateJourTexte(debutCours);
-    c["startHour"] = HeureTexteTV(debutCours);
-    c["endHour"] = HeureTexteTV(finCours);
+    c["date"] = TexteDate(debutCours);
+    c["startHour"] = TexteHeure(debutCours);
+    c["endHour"] = TexteHeure(finCours);
     c["duration"] = std::to_string(minutes);
     c["coachName"] = ValeurTexteJSON(TexteColonne(r, "EMP_PRENOM"));
     c["roomId"] = EntierColonne(r, "PLIE_ID");

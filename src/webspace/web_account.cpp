@@ -10,7 +10,7 @@
 #include "host/log.hpp"
 #include "db/personal_code.hpp"
 #include "webspace/web_params.hpp"
-#include "webspace/web_rows.hpp"
+#include "db/date_texts.hpp"
 #include "webspace/web_server.hpp"
 #include "db/typed_text.hpp"
 

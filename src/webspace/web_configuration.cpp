@@ -37,10 +37,6 @@ constexpr const char* COLONNES_MODE =
     "MOD_ID, MOD_LIGNE_SITE, MOD_LIGNE_RANG, MOD_LIGNE_CLE, MOD_LIGNE_REEL, MOD_LIGNE_HMAC, "
     "MOD_LIGNE_ACTIVITE, MOD_LIGNE_DEVISE FROM MODE_PAIEMENT ";
 
-std::int32_t Entier32(const soci::row& r, const std::string& nom) {
-  return static_cast<std::int32_t>(EntierColonne(r, nom));
-}
-
 std::string Trim(const std::string& texte) { return std::string(Rogner(texte)); }
 
 // The row of this machine: its address or its name appears in SWEB_ADRESSE_IP, which may list
@@ -103,8 +99,8 @@ void EcrireLogo(soci::session& sql, std::int64_t idServeurWeb, const std::string
 
 void RemplirCentre(soci::session& sql, const soci::row& r, TEnr_CentreServeurweb& c) {
   const std::int32_t codeCentre = ConfigInterface().iCodeCentre;
-  c.iDoublon = Entier32(r, "CTR_DOUBLON");
-  c.iSaisie = Entier32(r, "CTR_SAISIE");
+  c.iDoublon = Entier32Colonne(r, "CTR_DOUBLON");
+  c.iSaisie = Entier32Colonne(r, "CTR_SAISIE");
   c.Planning_Client_Actif = BooleenColonne(r, "CTR_PLG_CLIENT_ACTIF");
   c.Planning_Confirmation_Email = BooleenColonne(r, "CTR_PLG_CONFIRMATION_EMAIL");
   c.Planning_Confirmation_SMS = BooleenColonne(r, "CTR_PLG_CONFIRMATION_SMS");

@@ -12,7 +12,7 @@
 #include "webspace/secure_ids.hpp"
 #include "webspace/web_members.hpp"
 #include "webspace/web_params.hpp"
-#include "webspace/web_rows.hpp"
+#include "db/date_texts.hpp"
 #include "webspace/web_server.hpp"
 #include "webspace/web_session_store.hpp"
 #include "db/typed_text.hpp"

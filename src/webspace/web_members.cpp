@@ -2,7 +2,7 @@
 
 #include "db/row_reader.hpp"
 #include "db/personal_code.hpp"
-#include "webspace/web_rows.hpp"
+#include "db/date_texts.hpp"
 #include "db/typed_text.hpp"
 
 #include <soci/soci.h>
@@ -22,10 +22,6 @@ constexpr const char* COLONNES_CLIENT_INTERNET =
     "ICLI_CONTACT_EMAIL, ICLI_CONTACT_COURRIER, ICLI_CONTACT_TELEPHONE, ICLI_NAISSANCE, "
     "UPPER(ICLI_RESERVATION) AS CODE FROM INTERNET_CLIENTS ";
 
-std::int32_t Entier32(const soci::row& r, const std::string& nom) {
-  return static_cast<std::int32_t>(EntierColonne(r, nom));
-}
-
 TEnr_Client ClientDepuisLigne(const soci::row& r) {
   TEnr_Client c;
   c.idClient = EntierColonne(r, "CLI_ID", -1);
@@ -33,13 +29,13 @@ TEnr_Client ClientDepuisLigne(const soci::row& r) {
   c.Prenom = TexteColonne(r, "CLI_PRENOM");
   c.Portable = TexteColonne(r, "CLI_PORTABLE");
   c.Email = TexteColonne(r, "CLI_EMAIL");
-  c.ContactSMS = Entier32(r, "CLI_CONTACT_SMS");
-  c.ContactEmail = Entier32(r, "CLI_CONTACT_EMAIL");
-  c.ContactCourrier = Entier32(r, "CLI_CONTACT_COURRIER");
-  c.ContactTelephone = Entier32(r, "CLI_CONTACT_TELEPHONE");
+  c.ContactSMS = Entier32Colonne(r, "CLI_CONTACT_SMS");
+  c.ContactEmail = Entier32Colonne(r, "CLI_CONTACT_EMAIL");
+  c.ContactCourrier = Entier32Colonne(r, "CLI_CONTACT_COURRIER");
+  c.ContactTelephone = Entier32Colonne(r, "CLI_CONTACT_TELEPHONE");
   c.dtNaissance = DateColonne(r, "CLI_NAISSANCE");
-  c.Taille = Entier32(r, "TAILLE");
-  c.Sexe = Entier32(r, "CIV_SEXE");
+  c.Taille = Entier32Colonne(r, "TAILLE");
+  c.Sexe = Entier32Colonne(r, "CIV_SEXE");
   if (r.get_indicator("EMP_ID") != soci::i_null) {
     c.idEmploye = EntierColonne(r, "EMP_ID", -1);
     c.TypeClient = TYPE_CLIENT_EMPLOYE;
@@ -57,10 +53,10 @@ TEnr_Client ClientInternetDepuisLigne(const soci::row& r) {
   c.Prenom = TexteColonne(r, "ICLI_PRENOM");
   c.Portable = TexteColonne(r, "ICLI_PORTABLE");
   c.Email = TexteColonne(r, "ICLI_EMAIL");
-  c.ContactSMS = Entier32(r, "ICLI_CONTACT_SMS");
-  c.ContactEmail = Entier32(r, "ICLI_CONTACT_EMAIL");
-  c.ContactCourrier = Entier32(r, "ICLI_CONTACT_COURRIER");
-  c.ContactTelephone = Entier32(r, "ICLI_CONTACT_TELEPHONE");
+  c.ContactSMS = Entier32Colonne(r, "ICLI_CONTACT_SMS");
+  c.ContactEmail = Entier32Colonne(r, "ICLI_CONTACT_EMAIL");
+  c.ContactCourrier = Entier32Colonne(r, "ICLI_CONTACT_COURRIER");
+  c.ContactTelephone = Entier32Colonne(r, "ICLI_CONTACT_TELEPHONE");
   c.dtNaissance = DateColonne(r, "ICLI_NAISSANCE");
   c.TypeClient = TYPE_CLIENT_INTERNET;
   c.idEmploye = -1;

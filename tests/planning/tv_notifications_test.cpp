@@ -4,7 +4,8 @@
 
 #include "tv_fixture.hpp"
 
-#include "kiosk/client_information.hpp"
+#include "db/date_texts.hpp"
+
 
 namespace valdrix {
 namespace {
@@ -67,7 +68,7 @@ TEST_F(NotificationsTV, ReservationAndCancellationReachTheScreenThenTheQueueIsEm
   EXPECT_EQ(ajout["name"], "NGUYEN Thomas");
   EXPECT_TRUE(ajout["photo"].is_null());
   EXPECT_TRUE(ajout["activity"].is_string());
-  EXPECT_EQ(ajout["date"], DateJourTexte(DateHeure::Maintenant()));
+  EXPECT_EQ(ajout["date"], TexteDate(DateHeure::Maintenant()));
   EXPECT_EQ(ajout["startHour"].get<std::string>().size(), 8u);
   EXPECT_TRUE(AttendreQue([] { return EnAttente() == 0; }));
 
@@ -158,7 +159,7 @@ TEST_F(NotificationsTV, SocketTestPushesTheAskedAdditionsAndCancellations) {
       EXPECT_EQ(m["name"], "inconnu");
       EXPECT_TRUE(m["photo"].is_null());
       EXPECT_EQ(m["places"], 1);
-      EXPECT_NE(m["date"], DateJourTexte(DateHeure::Maintenant())) << "the panel starts tomorrow";
+      EXPECT_NE(m["date"], TexteDate(DateHeure::Maintenant())) << "the panel starts tomorrow";
     } else {
       EXPECT_EQ(m["type"], 0);
       EXPECT_FALSE(m.contains("name"));

@@ -4,8 +4,9 @@
 
 #include "tv_fixture.hpp"
 
+#include "db/date_texts.hpp"
+
 #include "host/value_helpers.hpp"
-#include "kiosk/client_information.hpp"
 
 #include <set>
 #include <thread>
@@ -23,7 +24,7 @@ class PlanningTV : public test::SuitePlanningTV {
   }
 
   static std::string JourDans(int jours) {
-    return DateJourTexte(DateHeure(DateHeure::Maintenant().Jour().Jours() + jours));
+    return TexteDate(DateHeure(DateHeure::Maintenant().Jour().Jours() + jours));
   }
 };
 

@@ -1,6 +1,4 @@
-#include "webspace/web_rows.hpp"
-
-#include "db/sql_dates.hpp"
+#include "db/date_texts.hpp"
 
 #include <charconv>
 #include <cstdio>
@@ -23,16 +21,15 @@ std::optional<int> Nombre(std::string_view t) {
 
 }  // namespace
 
-DateHeure DateColonne(const soci::row& r, const std::string& nom) {
-  if (r.get_indicator(nom) == soci::i_null) return DateHeure();
-  if (r.get_properties(nom).get_data_type() != soci::dt_date) return DateHeure();
-  return DateDepuisTm(r.get<std::tm>(nom));
-}
-
 std::string TexteDate(DateHeure date) {
   if (date.EstVide()) return {};
   const DateDecomposee d = date.Decomposer();
   return Format("%02d-%02d-%04d", d.jour, d.mois, d.annee);
+}
+
+std::string TexteHeure(DateHeure date) {
+  const DateDecomposee d = date.Decomposer();
+  return Format("%02d:%02d:%02d", d.heure, d.minute, d.seconde);
 }
 
 std::string TexteDateCourte(DateHeure date) {

@@ -1,10 +1,8 @@
 #pragma once
-// Dates between the club database and the web space's JSON: DATE and TIMESTAMP columns read as
-// DateHeure, and the texts the browser applications expect ("dd-mm-yyyy").
+// Dates as the browser applications and the mails write them ("dd-mm-yyyy", "hh:nn:ss"...), and
+// the dates people type.
 
 #include "host/date_time.hpp"
-
-#include <soci/row.h>
 
 #include <optional>
 #include <string>
@@ -12,11 +10,10 @@
 
 namespace valdrix {
 
-// A DATE or TIMESTAMP column; 0 (no date) when NULL.
-DateHeure DateColonne(const soci::row& r, const std::string& nom);
-
 // "dd-mm-yyyy"; "" for no date.
 std::string TexteDate(DateHeure date);
+// "hh:nn:ss".
+std::string TexteHeure(DateHeure date);
 // "dd/mm/yyyy", "hh:nn" and "dd/mm/yyyy hh:nn", the short forms of mails.
 std::string TexteDateCourte(DateHeure date);
 std::string TexteHeureCourte(DateHeure date);
