@@ -12,16 +12,20 @@ void TDestinatairesPlanningTV::NotificationPlanningTV() {
   // With no screen the queue stays as it is.
   if (ecrans_.NombreOccupes() == 0) return;
   std::optional<std::int64_t> idMax;
+  std::vector<TEnr_ChangementPlanning> changements;
   try {
     TOperation op(ModeTransaction::Lecture);
     idMax = DernierChangementTV(op.sql());
+    if (!idMax) return;
+    // Read once for every screen; what cannot be read is still cleared below, as a screen's
+    // failed notification never keeps the queue.
+    changements = LireChangementsTV(op.sql(), *idMax);
   } catch (const std::exception& e) {
     EcrireFichierLog(std::string("NotificationPlanning: ") + e.what());
-    return;
+    if (!idMax) return;
   }
-  if (!idMax) return;
   DistribuerAuxSessions<TPlanningTV>(ecrans_, "", "NotificationPlanning",
-                                     [&](TPlanningTV& ecran) { ecran.NotificationPlanning(*idMax); });
+                                     [&](TPlanningTV& ecran) { ecran.NotificationPlanning(changements); });
   const auto premier = ecrans_.Obtenir(0);
   if (!premier) return;
   try {

@@ -275,18 +275,9 @@ void TPlanningTV::Pousser(int type, const std::vector<TEnr_ChangementPlanning>& 
   }
 }
 
-void TPlanningTV::NotificationPlanning(std::int64_t idMax) {
+void TPlanningTV::NotificationPlanning(const std::vector<TEnr_ChangementPlanning>& changements) {
   if (!webSocket_.Actif()) return;
-  try {
-    std::vector<TEnr_ChangementPlanning> changements;
-    {
-      TOperation op(ModeTransaction::Lecture);
-      changements = LireChangementsTV(op.sql(), idMax);
-    }
-    Pousser(POUSSEE_CHANGEMENT_PLANNING, changements);
-  } catch (const std::exception& e) {
-    EcrireFichierLog(std::string("NotificationPlanning: ") + e.what());
-  }
+  Pousser(POUSSEE_CHANGEMENT_PLANNING, changements);
 }
 
 void TPlanningTV::NotificationEffacement(std::int64_t idMax) {

@@ -54,8 +54,8 @@ class TPlanningTV final : public ISessionApplication {
   // The port search of the push channel: the first port and a hundred more.
   void InitialiserSocket() override;
 
-  // Pushes the queued changes up to `idMax` (60004), while the push channel is open.
-  void NotificationPlanning(std::int64_t idMax);
+  // Pushes `changements` (60004), read once for every screen, while the push channel is open.
+  void NotificationPlanning(const std::vector<TEnr_ChangementPlanning>& changements);
   // Clears the queued changes up to `idMax`.
   void NotificationEffacement(std::int64_t idMax);
 

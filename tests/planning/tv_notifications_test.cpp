@@ -5,6 +5,8 @@
 #include "tv_fixture.hpp"
 
 #include "db/date_texts.hpp"
+#include "db/transaction.hpp"
+#include "planning/tv_notifications.hpp"
 
 
 namespace valdrix {
@@ -134,7 +136,10 @@ TEST_F(NotificationsTV, ChangesAfterTheReadStayForTheirOwnEvent) {
   const long long idMax = Compter("SELECT MAX(TPTV_ID) FROM T_PLANNING_TV");
   // Committed while the screens are being told.
   Reserver(plan, 1002, "LEROY Sophie");
-  ecran->NotificationPlanning(idMax);
+  {
+    TOperation op(ModeTransaction::Lecture);
+    ecran->NotificationPlanning(LireChangementsTV(op.sql(), idMax));
+  }
   ecran->NotificationEffacement(idMax);
   EXPECT_EQ(Recu(*navigateur)["idUser"], 1003);
   EXPECT_FALSE(navigateur->Message(std::chrono::milliseconds(200)));
