@@ -10,14 +10,9 @@ namespace valdrix {
 namespace {
 
 using nlohmann::ordered_json;
+using test::Cles;
 using test::ClientWS;
 using test::JournalConsole;
-
-std::vector<std::string> Cles(const ordered_json& j) {
-  std::vector<std::string> cles;
-  for (const auto& [cle, valeur] : j.items()) cles.push_back(cle);
-  return cles;
-}
 
 class CarteBorne : public test::SuiteBorne {
  protected:

@@ -90,6 +90,13 @@ inline nlohmann::ordered_json Poster(std::uint16_t port, const nlohmann::ordered
   return Poster(port, EcrireJSON(commande), adresseLocale);
 }
 
+// The keys of an answer, in their order.
+inline std::vector<std::string> Cles(const nlohmann::ordered_json& j) {
+  std::vector<std::string> cles;
+  for (const auto& [cle, valeur] : j.items()) cles.push_back(cle);
+  return cles;
+}
+
 class SuiteBorne : public SuiteBase {
  protected:
   void SetUp() override {

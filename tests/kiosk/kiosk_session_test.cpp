@@ -18,14 +18,9 @@ namespace valdrix {
 namespace {
 
 using nlohmann::ordered_json;
+using test::Cles;
 using test::ClientWS;
 using test::JournalConsole;
-
-std::vector<std::string> Cles(const ordered_json& j) {
-  std::vector<std::string> cles;
-  for (const auto& [cle, valeur] : j.items()) cles.push_back(cle);
-  return cles;
-}
 
 ordered_json Connexion(const std::string& email, const std::string& code) {
   return ordered_json{{"type", 30001}, {"email", email}, {"code", code}};

@@ -82,10 +82,4 @@ class SuiteAcces : public SuiteBorne {
   int lectures_ = 0;
 };
 
-inline std::vector<std::string> Cles(const nlohmann::ordered_json& j) {
-  std::vector<std::string> cles;
-  for (const auto& [cle, valeur] : j.items()) cles.push_back(cle);
-  return cles;
-}
-
 }  // namespace valdrix::test

@@ -14,12 +14,7 @@ namespace valdrix {
 namespace {
 
 using nlohmann::ordered_json;
-
-std::vector<std::string> Cles(const ordered_json& j) {
-  std::vector<std::string> cles;
-  for (const auto& [cle, valeur] : j.items()) cles.push_back(cle);
-  return cles;
-}
+using test::Cles;
 
 std::string Lire(const std::filesystem::path& chemin) {
   std::ifstream f(chemin, std::ios::binary);
