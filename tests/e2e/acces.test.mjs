@@ -1,7 +1,7 @@
 // The instant-planning screen beside the turnstile, in Chromium against the real server: a card
-// presented at the turnstile's reader (its row written into T_CONTROLE_ACCES as the back office
-// does) shows the member with the day's reservations, a lost card is refused, a class about to
-// start is booked from the screen, and the screen goes back to its welcome by itself.
+// presented at the turnstile's reader (written into the database by scripts/present-card) shows
+// the member with the day's reservations, a lost card is refused, a class about to start is
+// booked from the screen, and the screen goes back to its welcome by itself.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startValdrix, runSql } from './lib/server.mjs';
@@ -23,21 +23,9 @@ let browser;
 let page;
 const errors = [];
 
-function serverAddress() {
-  const match = server.log().match(/Adresse IP \(Interne\): (\S+)/);
-  assert.ok(match, `no internal address in the log:\n${server.log()}`);
-  return match[1];
-}
-
-// The turnstile's reader: a card command for the instant-planning screens (application bit 4).
+// The turnstile's reader: a card for the instant-planning screens.
 function presentCard(card) {
-  assert.match(String(card), /^\d+$/);
-  const address = serverAddress();
-  assert.match(address, /^[A-Za-z0-9.:_-]+$/);
-  server.sql([
-    'INSERT INTO T_CONTROLE_ACCES (TCAC_TYPE_COMMANDE, TCAC_COMMANDE, TCAC_APPLICATION, TCAC_SOURCE, TCAC_DESTINATION) '
-      + `VALUES (3, '{"idCarte":${card}}', 4, '${address}', NULL)`,
-  ]);
+  server.presentCard(card, ['--planning']);
 }
 
 async function pushChannelReady() {

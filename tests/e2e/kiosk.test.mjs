@@ -4,13 +4,9 @@
 // the push channel comes back after the server restarts its interfaces.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { resolve, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { startValdrix, runSql, sysdbaPassword } from './lib/server.mjs';
+import { startValdrix, runSql } from './lib/server.mjs';
 import { launchBrowser, openPage } from './lib/browser.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 // A short idle delay keeps the test short; the demo's kiosk waits a minute.
 const IDLE_SECONDS = 4;
 
@@ -18,23 +14,6 @@ let server;
 let browser;
 let page;
 const errors = [];
-
-// The address valdrix listens to card events on, as it printed it at start.
-function serverAddress() {
-  const match = server.log().match(/Adresse IP \(Interne\): (\S+)/);
-  assert.ok(match, `no internal address in the log:\n${server.log()}`);
-  return match[1];
-}
-
-function presentCard(card, extra = []) {
-  return execFileSync(join('scripts', 'present-card'), [
-    '--database', `127.0.0.1:${server.database}`, '--server', serverAddress(), ...extra, String(card),
-  ], { cwd: root, env: { ...process.env, ISC_PASSWORD: sysdbaPassword() }, encoding: 'utf8' });
-}
-
-function join(...parts) {
-  return parts.join('/');
-}
 
 async function pushChannelReady() {
   await page.waitForSelector('#etat-canal[data-etat="ok"]', { timeout: 30000 });
@@ -72,7 +51,7 @@ test('the home screen shows the club with its logo and background, in French', a
 
 test('a card presented at the reader shows its member', async () => {
   await pushChannelReady();
-  presentCard(100001);
+  server.presentCard(100001);
   await page.waitForSelector('#ecran-membre:not([hidden])', { timeout: 5000 });
   assert.equal(await page.textContent('#membre-nom'), 'Léa MARTIN');
   assert.match(await page.getAttribute('#membre-photo', 'src'), /\/client1000\.jpg$/);
@@ -88,7 +67,7 @@ test('the idle delay brings the kiosk back home', async () => {
 });
 
 test('an unknown card says so and logs nobody in', async () => {
-  presentCard(987654);
+  server.presentCard(987654);
   await page.waitForSelector('#message-accueil:not([hidden])', { timeout: 5000 });
   assert.match(await page.textContent('#message-accueil'), /Carte non reconnue/);
   assert.equal(await page.isHidden('#ecran-membre'), true);
@@ -161,7 +140,7 @@ test('the push channel comes back after the server restarts', async () => {
   // The server listens to card events again once it says it started.
   await waitFor(() => starts() > before);
   await pushChannelReady();
-  presentCard(100002);
+  server.presentCard(100002);
   await page.waitForSelector('#ecran-membre:not([hidden])', { timeout: 5000 });
   assert.equal(await page.textContent('#membre-nom'), 'Karim DUBOIS');
   assert.deepEqual(errors, []);

@@ -90,6 +90,15 @@ export async function startValdrix({ name = 'e2e', prepare } = {}) {
     sql: (statements) => runSql(database, statements),
     // Sends a signal to the server (SIGHUP restarts its interfaces).
     signal: (name) => child.kill(name),
+    // A card put on a club reader, as scripts/present-card writes it, for the address the server
+    // printed at start ("Adresse IP (Interne)"); `options` as the script takes them.
+    presentCard(card, options = []) {
+      const match = output.match(/Adresse IP \(Interne\): (\S+)/);
+      if (!match) throw new Error(`no internal address in the log:\n${output}`);
+      return execFileSync(join(root, 'scripts', 'present-card'), [
+        '--database', `127.0.0.1:${database}`, '--server', match[1], ...options, String(card),
+      ], { cwd: root, env: { ...process.env, ISC_PASSWORD: sysdbaPassword() }, encoding: 'utf8' });
+    },
     async stop() {
       if (child.exitCode === null) {
         child.kill('SIGTERM');
