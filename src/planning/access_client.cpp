@@ -45,7 +45,7 @@ std::string SqlDisponibles() {
          "ORDER BY PLAN_DEBUT";
 }
 
-std::optional<TEnr_ClientAcces> LireClient(soci::session& sql, std::int64_t idClient) {
+std::optional<TEnr_InformationClient> LireClient(soci::session& sql, std::int64_t idClient) {
   soci::row ligne;
   const long long id = idClient;
   sql << "SELECT CLI_ID, CLI_NOM, CLI_PRENOM, CLI_PORTABLE, CLI_EMAIL, "
@@ -53,7 +53,7 @@ std::optional<TEnr_ClientAcces> LireClient(soci::session& sql, std::int64_t idCl
          "FROM CLIENTS WHERE CLI_ID = :client",
       soci::use(id, "client"), soci::into(ligne);
   if (!sql.got_data()) return std::nullopt;
-  TEnr_ClientAcces c;
+  TEnr_InformationClient c;
   c.ID = EntierColonne(ligne, "CLI_ID", -1);
   c.Nom = TexteColonne(ligne, "CLI_NOM");
   c.Prenom = TexteColonne(ligne, "CLI_PRENOM");

@@ -3,6 +3,8 @@
 // and the classes about to start that the member may book. The same document answers the
 // browser's request, follows a card presented at the turnstile and the demonstration log-in.
 
+#include "kiosk/client_information.hpp"
+
 #include <nlohmann/json.hpp>
 #include <soci/session.h>
 
@@ -13,18 +15,9 @@
 namespace valdrix {
 
 // The member the turnstile screen is showing.
-struct TEnr_ClientAcces {
-  std::int64_t ID = -1;  // -1: nobody
-  std::string Nom;
-  std::string Prenom;
-  std::string Portable;
-  std::string Email;
-  bool Employe = false;  // the member is also an employee
-};
-
 struct TEnr_InformationAcces {
   // The member's row; absent when the identifier names nobody.
-  std::optional<TEnr_ClientAcces> client;
+  std::optional<TEnr_InformationClient> client;
   // "id", "nom", "prenom", "admin" (with a member), then "actives" and "disponibles".
   nlohmann::ordered_json document = nlohmann::ordered_json::object();
 };

@@ -123,7 +123,7 @@ int TPlanningAcces::PortWebSocket() const {
   return iPortWebSocket_;
 }
 
-TEnr_ClientAcces TPlanningAcces::ClientCourant() const {
+TEnr_InformationClient TPlanningAcces::ClientCourant() const {
   std::lock_guard verrou(CriticalSection_);
   return client_;
 }
@@ -268,7 +268,10 @@ std::string TPlanningAcces::ConnexionDemo(int type, const ordered_json&) {
     EcrireFichierLog("TPlanningAcces.ConnexionDemo: aucun client de démonstration (PlanningClientDemo)");
     return Reponse(ACCES_PARAMETRE, type);
   }
-  client_ = TEnr_ClientAcces{idDemo, "DEMONSTRATION", "Client", "", "", false};
+  client_ = TEnr_InformationClient{};
+  client_.ID = idDemo;
+  client_.Nom = "DEMONSTRATION";
+  client_.Prenom = "Client";
   ordered_json document;
   try {
     document = InformationClient(idDemo);

@@ -57,7 +57,7 @@ class TPlanningAcces final : public ISessionApplication {
   // The session's state, each read under the lock.
   std::string IdSession() const;
   int PortWebSocket() const;
-  TEnr_ClientAcces ClientCourant() const;
+  TEnr_InformationClient ClientCourant() const;
   bool SocketActif() const { return webSocket_.Actif(); }
   std::size_t NombreClientsSocket() const { return webSocket_.NombreClients(); }
 
@@ -92,7 +92,7 @@ class TPlanningAcces final : public ISessionApplication {
   int iPortWebSocket_ = 0;
   int iIndiceCentre_ = 0;    // the first centre
   std::int64_t idEmploye_ = 0;  // the author of cancellations made here
-  TEnr_ClientAcces client_;  // `Client_ID`, `Client_Nom`... of the current client
+  TEnr_InformationClient client_;  // `Client_ID`, `Client_Nom`... of the current client
   DateHeure dtDerniereCommande_;
 };
 
