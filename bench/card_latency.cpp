@@ -9,14 +9,14 @@
 // the worst.
 
 #include "db/centres.hpp"
+#include "base/config.hpp"
 #include "db/data_module.hpp"
 #include "db/pool.hpp"
-#include "host/config.hpp"
-#include "host/http_server.hpp"
-#include "kiosk/card_delivery.hpp"
+#include "http/http_server.hpp"
+#include "kiosk/kiosk_delivery.hpp"
 #include "kiosk_fixture.hpp"
 #include "support/database_fixture.hpp"
-#include "websocket_client.hpp"
+#include "support/websocket_client.hpp"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <soci/soci.h>

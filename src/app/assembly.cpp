@@ -2,16 +2,17 @@
 
 #include "db/data_module.hpp"
 #include "db/parameters.hpp"
-#include "host/http_server.hpp"
-#include "kiosk/card_delivery.hpp"
+#include "http/http_server.hpp"
+#include "kiosk/kiosk_delivery.hpp"
 #include "planning/access_delivery.hpp"
 #include "planning/tv_delivery.hpp"
 #include "webspace/web_sessions.hpp"
 
 namespace valdrix {
 
-SousSystemes AssemblerSousSystemes(boost::asio::io_context& coeur,
-                                   boost::asio::io_context& reseau) {
+SousSystemes AssemblerSousSystemes(const ContexteProgramme& contexte) {
+  boost::asio::io_context& coeur = contexte.coeur;
+  boost::asio::io_context& reseau = contexte.reseau;
   SousSystemes s;
   // The data module: "Brenk_Pooled", the main connection, the database watch and the card and
   // planning events; the start parameters run on it. Holders of kiosk, instant-planning and
@@ -20,7 +21,7 @@ SousSystemes AssemblerSousSystemes(boost::asio::io_context& coeur,
   s.parametres = std::make_unique<TParametresBase>(dm);
   s.evenements = EvenementsDe(dm);
   // The applications register their session factories on http->Sessions() as they join.
-  auto http = std::make_unique<TServeurHttp>(reseau);
+  auto http = std::make_unique<TServeurHttp>(reseau, contexte.travail);
   // The members' web space and the contact form.
   EnregistrerServeurWeb(http->Sessions());
   // The interactive kiosks, with the cards presented at the club's readers pushed to them.

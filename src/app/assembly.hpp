@@ -4,6 +4,6 @@
 namespace valdrix {
 
 // Builds the server's subsystems: the place where each subsystem plugs into the life cycle.
-SousSystemes AssemblerSousSystemes(boost::asio::io_context& coeur, boost::asio::io_context& reseau);
+SousSystemes AssemblerSousSystemes(const ContexteProgramme& contexte);
 
 }  // namespace valdrix

@@ -1,9 +1,9 @@
 // valdrix: the club server. Headless by default; --console opens the operator window.
 
 #include "app/assembly.hpp"
+#include "base/single_instance.hpp"
+#include "base/system.hpp"
 #include "host/program.hpp"
-#include "host/single_instance.hpp"
-#include "host/system.hpp"
 #include "host/terminal_front.hpp"
 
 #if VALDRIX_AVEC_CONSOLE

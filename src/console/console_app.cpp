@@ -1,8 +1,8 @@
 #include "console/console_app.hpp"
 
+#include "base/log.hpp"
 #include "console/console_face.hpp"
 #include "console/main_window.hpp"
-#include "host/log.hpp"
 
 #include <QApplication>
 

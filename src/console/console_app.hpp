@@ -2,8 +2,8 @@
 // The server with its operator console: Qt owns the main thread and shows the core, which runs
 // on a thread of its own.
 
+#include "base/single_instance.hpp"
 #include "host/program.hpp"
-#include "host/single_instance.hpp"
 
 namespace valdrix {
 

@@ -3,8 +3,8 @@
 // thread, and the sink of the console log, which any thread writes. Both only queue calls to
 // the window thread; nothing here touches a widget from another thread.
 
+#include "base/log.hpp"
 #include "host/interfaces.hpp"
-#include "host/log.hpp"
 
 #include <QObject>
 

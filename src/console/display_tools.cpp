@@ -1,6 +1,6 @@
 #include "console/display_tools.hpp"
 
-#include "host/system.hpp"
+#include "base/system.hpp"
 
 namespace valdrix {
 

@@ -1,12 +1,12 @@
 #include "console/main_window.hpp"
 
+#include "base/config.hpp"
+#include "base/log.hpp"
+#include "base/system.hpp"
+#include "base/translations.hpp"
 #include "console/display_tools.hpp"
 #include "console/message_timer.hpp"
-#include "host/config.hpp"
-#include "host/log.hpp"
 #include "host/program.hpp"
-#include "host/system.hpp"
-#include "host/translations.hpp"
 
 #include <boost/asio/post.hpp>
 

@@ -3,7 +3,7 @@
 // e-mail and planning settings, with the sale defaults shared by all. Other parts address a
 // centre by its position in `ListeCentre` (the "centre index") or by `CodeCentre`.
 
-#include "host/amount.hpp"
+#include "base/amount.hpp"
 
 #include <soci/row.h>
 #include <soci/session.h>

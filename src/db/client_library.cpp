@@ -1,6 +1,6 @@
 #include "db/client_library.hpp"
 
-#include "host/paths.hpp"
+#include "base/paths.hpp"
 
 #include <dlfcn.h>
 

@@ -1,9 +1,9 @@
 #include "db/data_module.hpp"
 
+#include "base/config.hpp"
+#include "base/log.hpp"
 #include "db/centres.hpp"
 #include "db/transaction.hpp"
-#include "host/config.hpp"
-#include "host/log.hpp"
 
 #include <soci/soci.h>
 

@@ -2,7 +2,7 @@
 // Dates as the browser applications and the mails write them ("dd-mm-yyyy", "hh:nn:ss"...), and
 // the dates people type.
 
-#include "host/date_time.hpp"
+#include "base/date_time.hpp"
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 #include "db/message_queue.hpp"
 
+#include "base/log.hpp"
 #include "db/centres.hpp"
 #include "db/sql_errors.hpp"
 #include "db/transaction.hpp"
-#include "host/log.hpp"
 
 #include <soci/soci.h>
 

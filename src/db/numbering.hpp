@@ -2,7 +2,7 @@
 // Identifiers and the numbers people read: contract numbers, mandate references, invoice
 // numbers. Drawn from the database generators, formatted with each centre's formats.
 
-#include "host/date_time.hpp"
+#include "base/date_time.hpp"
 
 #include <cstdint>
 #include <string>

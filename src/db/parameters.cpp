@@ -1,15 +1,15 @@
 #include "db/parameters.hpp"
 
+#include "base/config.hpp"
+#include "base/log.hpp"
+#include "base/paths.hpp"
+#include "base/system.hpp"
+#include "base/translations.hpp"
 #include "db/centres.hpp"
 #include "db/hardware.hpp"
 #include "db/row_reader.hpp"
 #include "db/transaction.hpp"
 #include "db/working_folder.hpp"
-#include "host/config.hpp"
-#include "host/log.hpp"
-#include "host/paths.hpp"
-#include "host/system.hpp"
-#include "host/translations.hpp"
 
 #include <soci/soci.h>
 

@@ -1,6 +1,6 @@
 #include "db/password.hpp"
 
-#include "host/log.hpp"
+#include "base/log.hpp"
 
 #include <openssl/evp.h>
 

@@ -1,11 +1,11 @@
 #include "db/points.hpp"
 
+#include "base/log.hpp"
+#include "base/translations.hpp"
 #include "db/centres.hpp"
 #include "db/row_reader.hpp"
 #include "db/sql_dates.hpp"
 #include "db/transaction.hpp"
-#include "host/log.hpp"
-#include "host/translations.hpp"
 
 #include <soci/soci.h>
 

@@ -2,7 +2,7 @@
 // Loyalty points: credits that become usable after a delay and lapse, and debits that consume
 // the credits lapsing first, recording which credit paid for which debit.
 
-#include "host/date_time.hpp"
+#include "base/date_time.hpp"
 
 #include <cstdint>
 #include <string>

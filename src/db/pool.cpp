@@ -1,8 +1,8 @@
 #include "db/pool.hpp"
 
+#include "base/log.hpp"
 #include "db/client_library.hpp"
 #include "db/password.hpp"
-#include "host/log.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -6,7 +6,7 @@
 // Threads: the pool is shared by every thread and guarded by its mutex; a leased session belongs
 // to its holder alone.
 
-#include "host/config.hpp"
+#include "base/config.hpp"
 
 #include <soci/session.h>
 

@@ -1,8 +1,8 @@
 #include "db/prices.hpp"
 
+#include "base/log.hpp"
 #include "db/centres.hpp"
 #include "db/transaction.hpp"
-#include "host/log.hpp"
 
 #include <soci/soci.h>
 

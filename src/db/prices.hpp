@@ -2,7 +2,7 @@
 // Rounding, prices and VAT, and the reference lookups that the sale engine and the web shop
 // share, so every caller rounds the same way and reads the same tables.
 
-#include "host/amount.hpp"
+#include "base/amount.hpp"
 
 #include <cstdint>
 #include <string>

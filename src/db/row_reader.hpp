@@ -2,9 +2,9 @@
 // Reading the columns of a SOCI row by name the way the club database fills them: NULL is the
 // neutral value, integers of any width read alike, booleans are -1.
 
-#include "host/amount.hpp"
-#include "host/date_time.hpp"
-#include "host/image_export.hpp"
+#include "base/amount.hpp"
+#include "base/date_time.hpp"
+#include "base/image_export.hpp"
 
 #include <soci/blob.h>
 #include <soci/row.h>

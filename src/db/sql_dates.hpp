@@ -1,7 +1,7 @@
 #pragma once
 // Date-times to and from the database's TIMESTAMP columns, which SOCI carries as std::tm.
 
-#include "host/date_time.hpp"
+#include "base/date_time.hpp"
 
 #include <ctime>
 

@@ -1,8 +1,8 @@
 #include "host/external_ip.hpp"
 
-#include "host/http_client.hpp"
-#include "host/log.hpp"
-#include "host/system.hpp"
+#include "base/log.hpp"
+#include "base/system.hpp"
+#include "http/http_client.hpp"
 
 #include <random>
 #include <thread>

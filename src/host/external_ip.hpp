@@ -1,5 +1,5 @@
 #pragma once
-#include "host/config.hpp"
+#include "base/config.hpp"
 
 #include <chrono>
 #include <string>

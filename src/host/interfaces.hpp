@@ -3,23 +3,14 @@
 // HTTP front with its session lists, the database events, and the operator front that shows it
 // all. Each is filled in by its own subsystem; the start-up only orders them.
 
-#include "host/date_time.hpp"
+#include "base/date_time.hpp"
+#include "http/applications.hpp"
 
 #include <array>
 #include <functional>
 #include <string>
 
 namespace valdrix {
-
-// The five browser applications, in the order the console lists them.
-enum class Application : int { Borne = 0, Acces = 1, ServeurWeb = 2, Planning = 3, Abonnement = 4 };
-constexpr int NOMBRE_APPLICATIONS = 5;
-// Lower-case path of an application ("/application/borne"...).
-const char* CheminApplication(Application a);
-
-using CompteSessions = std::array<int, NOMBRE_APPLICATIONS>;
-// Translated names of the applications, by application.
-inline constexpr std::array<int, NOMBRE_APPLICATIONS> TEXTE_APPLICATION = {304, 5766, 4008, 5793, 5798};
 
 struct ResultatParametres {
   bool bSucces = false;
@@ -33,20 +24,6 @@ class IParametres {
   virtual ResultatParametres InitialiserParametre() = 0;
   // Empties the process-wide lists that a start filled (kiosk catalogue).
   virtual void ViderListes() = 0;
-};
-
-class IServeurHttp {
- public:
-  virtual ~IServeurHttp() = default;
-  // Drops every binding and listens on `port`; throws std::exception with the reason on failure.
-  virtual void Activer(int port) = 0;
-  virtual void Desactiver() = 0;
-  virtual bool EstActif() const = 0;
-  virtual void LibererSessions() = 0;
-  virtual void PurgerSessionsInactives() = 0;
-  virtual CompteSessions ActualiserSessions() = 0;
-  // Called from any thread whenever the number of live sessions changes.
-  virtual void AbonnerCompte(std::function<void(const CompteSessions&)> /*surCompte*/) {}
 };
 
 class IEvenements {

@@ -1,8 +1,9 @@
 #include "host/program.hpp"
 
-#include "host/config.hpp"
-#include "host/log.hpp"
-#include "host/translations.hpp"
+#include "base/config.hpp"
+#include "base/log.hpp"
+#include "base/translations.hpp"
+#include "host/external_ip.hpp"
 #include "host/unavailable.hpp"
 
 #include <boost/asio/post.hpp>
@@ -13,7 +14,8 @@ namespace asio = boost::asio;
 
 void PreparerProgramme() {
   LireFichierConfig();
-  const TEnr_Interface& c = ConfigInterface();
+  TEnr_Interface& c = ConfigInterface();
+  if (c.sIP_Externe.empty()) c.sIP_Externe = TrouverIPExterne(c);
   ChargerTraduction(LangueUtilisateur(), c.sCheminBrenk);
   const TTraductions& T = Traductions();
   Log(T[4105] + " (" + T[289] + "): " + c.sIP_Base);
@@ -25,7 +27,7 @@ void PreparerProgramme() {
 Programme::Programme(const Fabrique& fabrique)
     : travailCoeur_(coeur_.get_executor()), travailReseau_(reseau_.get_executor()) {
   SousSystemes s;
-  if (fabrique) s = fabrique(coeur_, reseau_);
+  if (fabrique) s = fabrique(ContexteProgramme{coeur_, reseau_, travail_});
   parametres_ = s.parametres ? std::move(s.parametres) : std::make_unique<ParametresIndisponibles>();
   http_ = s.http ? std::move(s.http) : std::make_unique<HttpIndisponible>();
   evenements_ = s.evenements ? std::move(s.evenements) : std::make_unique<EvenementsIndisponibles>();
@@ -35,6 +37,8 @@ Programme::Programme(const Fabrique& fabrique)
 
 Programme::~Programme() {
   serveur_.reset();
+  // Jobs still queued finish before the subsystems they may call into go.
+  travail_.Arreter();
   http_.reset();
   evenements_.reset();
   travailReseau_.reset();

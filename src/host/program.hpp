@@ -2,9 +2,10 @@
 // The server process assembled: the core executor, the network threads, the subsystems and the
 // life cycle. The headless main and the Qt console drive it the same way.
 
+#include "base/single_instance.hpp"
+#include "base/worker_pool.hpp"
 #include "host/interfaces.hpp"
 #include "host/server.hpp"
-#include "host/single_instance.hpp"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -28,16 +29,27 @@ struct SousSystemes {
   std::unique_ptr<IEvenements> evenements;
 };
 
+// What the subsystems are built with: the core executor, the network threads and the workers
+// that requests, database events and long jobs share.
+struct ContexteProgramme {
+  boost::asio::io_context& coeur;
+  boost::asio::io_context& reseau;
+  PoolTravail& travail;
+};
+
 class Programme {
  public:
+  // Workers of the program: sixteen blocking jobs at once (requests, events, documents).
+  static constexpr std::size_t NOMBRE_TRAVAILLEURS = 16;
+
   // `fabrique` builds the subsystems once the executors exist (they may need them).
-  using Fabrique = std::function<SousSystemes(boost::asio::io_context& coeur,
-                                              boost::asio::io_context& reseau)>;
+  using Fabrique = std::function<SousSystemes(const ContexteProgramme& contexte)>;
   explicit Programme(const Fabrique& fabrique = nullptr);
   ~Programme();
 
   boost::asio::io_context& Coeur() { return coeur_; }
   boost::asio::io_context& Reseau() { return reseau_; }
+  PoolTravail& Travail() { return travail_; }
   TServeurValdrix& Serveur() { return *serveur_; }
 
   // Wires the operator front and arms the first start. Call once, before ExecuterCoeur.
@@ -53,6 +65,7 @@ class Programme {
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> travailCoeur_;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> travailReseau_;
   std::vector<std::thread> threadsReseau_;
+  PoolTravail travail_{NOMBRE_TRAVAILLEURS};
 
   std::unique_ptr<IParametres> parametres_;
   std::unique_ptr<IServeurHttp> http_;

@@ -1,10 +1,10 @@
 #include "host/server.hpp"
 
-#include "host/config.hpp"
-#include "host/log.hpp"
-#include "host/paths.hpp"
-#include "host/system.hpp"
-#include "host/translations.hpp"
+#include "base/config.hpp"
+#include "base/log.hpp"
+#include "base/paths.hpp"
+#include "base/system.hpp"
+#include "base/translations.hpp"
 
 #include <boost/asio/post.hpp>
 
@@ -13,17 +13,6 @@
 namespace valdrix {
 
 namespace asio = boost::asio;
-
-const char* CheminApplication(Application a) {
-  switch (a) {
-    case Application::Borne: return "/application/borne";
-    case Application::Acces: return "/application/acces";
-    case Application::ServeurWeb: return "/application/serveurweb";
-    case Application::Planning: return "/application/planning";
-    case Application::Abonnement: return "/application/abonnement";
-  }
-  return "/application/borne";
-}
 
 long SecondesJusquaTroisHeures(std::time_t maintenant) {
   std::tm cible{};

@@ -1,7 +1,7 @@
 #include "host/terminal_front.hpp"
 
-#include "host/log.hpp"
-#include "host/translations.hpp"
+#include "base/log.hpp"
+#include "base/translations.hpp"
 
 namespace valdrix {
 

@@ -1,6 +1,6 @@
 #include "host/unavailable.hpp"
 
-#include "host/translations.hpp"
+#include "base/translations.hpp"
 
 #include <stdexcept>
 

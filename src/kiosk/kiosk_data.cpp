@@ -1,14 +1,14 @@
 #include "kiosk/kiosk_data.hpp"
 
+#include "base/json_helpers.hpp"
+#include "base/log.hpp"
+#include "base/value_helpers.hpp"
 #include "db/centres.hpp"
+#include "db/personal_code.hpp"
 #include "db/row_reader.hpp"
 #include "db/sql_dates.hpp"
 #include "db/transaction.hpp"
-#include "host/http_message.hpp"
-#include "host/json_helpers.hpp"
-#include "host/log.hpp"
-#include "host/value_helpers.hpp"
-#include "db/personal_code.hpp"
+#include "http/http_message.hpp"
 
 #include <soci/blob.h>
 #include <soci/soci.h>

@@ -4,8 +4,8 @@
 // log. Plain functions on a connection the caller holds in a transaction; they throw the
 // database's errors for the caller's own error path.
 
-#include "host/image_export.hpp"
-#include "kiosk/client_information.hpp"
+#include "base/image_export.hpp"
+#include "push/client_information.hpp"
 
 #include <soci/session.h>
 

@@ -1,6 +1,6 @@
 #include "kiosk/kiosk_language.hpp"
 
-#include "host/log.hpp"
+#include "base/log.hpp"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // The kiosk's languages: the identifier its configuration row stores, the three-letter code its
 // browser speaks, and the language file of its own translation table.
 
-#include "host/translations.hpp"
+#include "base/translations.hpp"
 
 #include <filesystem>
 #include <string_view>

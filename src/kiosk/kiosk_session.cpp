@@ -1,19 +1,19 @@
 #include "kiosk/kiosk_session.hpp"
 
+#include "base/config.hpp"
+#include "base/image_export.hpp"
+#include "base/json_helpers.hpp"
+#include "base/log.hpp"
+#include "base/system.hpp"
 #include "db/centres.hpp"
 #include "db/hardware.hpp"
+#include "db/personal_code.hpp"
 #include "db/row_reader.hpp"
 #include "db/transaction.hpp"
-#include "host/config.hpp"
-#include "host/image_export.hpp"
-#include "host/json_helpers.hpp"
-#include "host/log.hpp"
-#include "host/system.hpp"
-#include "db/personal_code.hpp"
 #include "db/typed_text.hpp"
 #include "kiosk/kiosk_data.hpp"
 #include "kiosk/kiosk_language.hpp"
-#include "kiosk/push_messages.hpp"
+#include "push/push_messages.hpp"
 
 #include <unistd.h>
 

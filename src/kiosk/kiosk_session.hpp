@@ -8,11 +8,11 @@
 // the same session lock, but nothing here relies on it: the fields below are guarded by
 // `verrou_`, which is never held across a database call; the push channel is thread-safe.
 
-#include "host/http_message.hpp"
-#include "host/session_lists.hpp"
-#include "host/translations.hpp"
-#include "kiosk/client_information.hpp"
-#include "kiosk/push_channel.hpp"
+#include "base/translations.hpp"
+#include "http/http_message.hpp"
+#include "http/session_lists.hpp"
+#include "push/client_information.hpp"
+#include "push/push_channel.hpp"
 
 #include <boost/asio/io_context.hpp>
 #include <nlohmann/json.hpp>

@@ -1,10 +1,10 @@
 #include "planning/access_client.hpp"
 
+#include "base/date_time.hpp"
+#include "base/json_helpers.hpp"
+#include "base/value_helpers.hpp"
 #include "db/row_reader.hpp"
 #include "db/sql_dates.hpp"
-#include "host/date_time.hpp"
-#include "host/json_helpers.hpp"
-#include "host/value_helpers.hpp"
 
 #include <soci/soci.h>
 

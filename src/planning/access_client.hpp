@@ -3,7 +3,7 @@
 // and the classes about to start that the member may book. The same document answers the
 // browser's request, follows a card presented at the turnstile and the demonstration log-in.
 
-#include "kiosk/client_information.hpp"
+#include "push/client_information.hpp"
 
 #include <nlohmann/json.hpp>
 #include <soci/session.h>

@@ -1,8 +1,8 @@
 #include "planning/access_connection.hpp"
 
+#include "base/log.hpp"
 #include "db/centres.hpp"
 #include "db/sql_errors.hpp"
-#include "host/log.hpp"
 
 #include <soci/soci.h>
 

@@ -1,7 +1,7 @@
 #include "planning/access_delivery.hpp"
 
-#include "kiosk/card_delivery.hpp"
 #include "planning/access_session.hpp"
+#include "push/card_delivery.hpp"
 
 namespace valdrix {
 

@@ -5,7 +5,7 @@
 // session's lock.
 
 #include "db/card_events.hpp"
-#include "host/session_lists.hpp"
+#include "http/session_lists.hpp"
 
 #include <boost/asio/io_context.hpp>
 

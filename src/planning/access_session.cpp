@@ -1,13 +1,13 @@
 #include "planning/access_session.hpp"
 
+#include "base/config.hpp"
+#include "base/json_helpers.hpp"
+#include "base/log.hpp"
+#include "base/translations.hpp"
 #include "db/centres.hpp"
 #include "db/row_reader.hpp"
 #include "db/sql_errors.hpp"
-#include "host/config.hpp"
-#include "host/json_helpers.hpp"
-#include "host/log.hpp"
-#include "host/translations.hpp"
-#include "kiosk/push_messages.hpp"
+#include "push/push_messages.hpp"
 
 #include <soci/soci.h>
 

@@ -8,11 +8,11 @@
 // `CriticalSection_`, which guards the private connection and every field below; the front's
 // own lock on the session is not relied on. The push channel is thread-safe.
 
-#include "host/http_message.hpp"
-#include "host/session_lists.hpp"
-#include "kiosk/push_channel.hpp"
+#include "http/http_message.hpp"
+#include "http/session_lists.hpp"
 #include "planning/access_client.hpp"
 #include "planning/access_connection.hpp"
+#include "push/push_channel.hpp"
 
 #include <boost/asio/io_context.hpp>
 #include <nlohmann/json.hpp>

@@ -1,12 +1,12 @@
 #include "planning/tv_configuration.hpp"
 
+#include "base/json_helpers.hpp"
+#include "base/value_helpers.hpp"
 #include "db/centres.hpp"
-#include "db/row_reader.hpp"
-#include "host/http_message.hpp"
-#include "host/json_helpers.hpp"
-#include "host/value_helpers.hpp"
 #include "db/date_texts.hpp"
 #include "db/row_reader.hpp"
+#include "db/row_reader.hpp"
+#include "http/http_message.hpp"
 
 #include <soci/soci.h>
 

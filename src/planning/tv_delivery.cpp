@@ -1,10 +1,10 @@
 #include "planning/tv_delivery.hpp"
 
+#include "base/log.hpp"
 #include "db/transaction.hpp"
-#include "host/log.hpp"
-#include "kiosk/card_delivery.hpp"
 #include "planning/tv_notifications.hpp"
 #include "planning/tv_session.hpp"
+#include "push/card_delivery.hpp"
 
 namespace valdrix {
 

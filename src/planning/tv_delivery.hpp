@@ -4,7 +4,7 @@
 // list order, then the first slot's session clears what they were shown.
 
 #include "db/card_events.hpp"
-#include "host/session_lists.hpp"
+#include "http/session_lists.hpp"
 
 #include <boost/asio/io_context.hpp>
 

@@ -1,10 +1,10 @@
 #include "planning/tv_notifications.hpp"
 
-#include "db/row_reader.hpp"
-#include "db/sql_dates.hpp"
-#include "host/json_helpers.hpp"
+#include "base/json_helpers.hpp"
 #include "db/date_texts.hpp"
 #include "db/row_reader.hpp"
+#include "db/row_reader.hpp"
+#include "db/sql_dates.hpp"
 
 #include <soci/soci.h>
 

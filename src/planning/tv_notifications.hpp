@@ -3,8 +3,8 @@
 // T_PLANNING_TV (read for the screens, then cleared), and the made-up changes of the socket
 // test (69999).
 
-#include "kiosk/push_messages.hpp"
 #include "planning/tv_planning.hpp"
+#include "push/push_messages.hpp"
 
 #include <soci/session.h>
 

@@ -1,12 +1,12 @@
 #include "planning/tv_planning.hpp"
 
-#include "db/row_reader.hpp"
-#include "db/sql_dates.hpp"
-#include "host/json_helpers.hpp"
-#include "host/value_helpers.hpp"
-#include "kiosk/client_information.hpp"
+#include "base/json_helpers.hpp"
+#include "base/value_helpers.hpp"
 #include "db/date_texts.hpp"
 #include "db/row_reader.hpp"
+#include "db/row_reader.hpp"
+#include "db/sql_dates.hpp"
+#include "push/client_information.hpp"
 
 #include <soci/soci.h>
 

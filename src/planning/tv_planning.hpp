@@ -2,7 +2,7 @@
 // What a planning TV panel shows: the classes of its window with their occupancy (60001), and
 // the activity (60002) and room (60003) lists the browser names them with.
 
-#include "host/date_time.hpp"
+#include "base/date_time.hpp"
 #include "planning/tv_configuration.hpp"
 
 #include <nlohmann/json.hpp>

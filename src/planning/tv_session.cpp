@@ -1,12 +1,12 @@
 #include "planning/tv_session.hpp"
 
+#include "base/config.hpp"
+#include "base/json_helpers.hpp"
+#include "base/log.hpp"
+#include "base/system.hpp"
 #include "db/centres.hpp"
 #include "db/row_reader.hpp"
 #include "db/transaction.hpp"
-#include "host/config.hpp"
-#include "host/json_helpers.hpp"
-#include "host/log.hpp"
-#include "host/system.hpp"
 #include "planning/tv_notifications.hpp"
 #include "planning/tv_planning.hpp"
 

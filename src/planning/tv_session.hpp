@@ -10,11 +10,11 @@
 // builds its panel list aside and swaps it in whole, so a reader sees the old list or the new
 // one. The push channel is thread-safe.
 
-#include "host/http_message.hpp"
-#include "host/session_lists.hpp"
-#include "kiosk/push_channel.hpp"
-#include "kiosk/push_messages.hpp"
+#include "http/http_message.hpp"
+#include "http/session_lists.hpp"
 #include "planning/tv_configuration.hpp"
+#include "push/push_channel.hpp"
+#include "push/push_messages.hpp"
 
 #include <boost/asio/io_context.hpp>
 #include <nlohmann/json.hpp>

@@ -1,18 +1,18 @@
 #include "webspace/web_account.hpp"
 
+#include "base/image_export.hpp"
+#include "base/json_helpers.hpp"
+#include "base/log.hpp"
+#include "db/date_texts.hpp"
 #include "db/numbering.hpp"
+#include "db/personal_code.hpp"
 #include "db/row_reader.hpp"
 #include "db/sql_dates.hpp"
 #include "db/sql_errors.hpp"
 #include "db/transaction.hpp"
-#include "host/image_export.hpp"
-#include "host/json_helpers.hpp"
-#include "host/log.hpp"
-#include "db/personal_code.hpp"
-#include "webspace/web_params.hpp"
-#include "db/date_texts.hpp"
-#include "webspace/web_server.hpp"
 #include "db/typed_text.hpp"
+#include "webspace/web_params.hpp"
+#include "webspace/web_server.hpp"
 
 #include <soci/soci.h>
 

@@ -1,6 +1,6 @@
 #include "webspace/web_answer.hpp"
 
-#include "host/json_helpers.hpp"
+#include "base/json_helpers.hpp"
 
 namespace valdrix {
 

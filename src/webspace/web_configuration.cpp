@@ -1,15 +1,15 @@
 #include "webspace/web_configuration.hpp"
 
+#include "base/config.hpp"
+#include "base/json_helpers.hpp"
+#include "base/log.hpp"
+#include "base/system.hpp"
+#include "base/translations.hpp"
 #include "db/centres.hpp"
 #include "db/row_reader.hpp"
 #include "db/sql_errors.hpp"
 #include "db/transaction.hpp"
-#include "host/config.hpp"
-#include "host/http_message.hpp"
-#include "host/json_helpers.hpp"
-#include "host/log.hpp"
-#include "host/system.hpp"
-#include "host/translations.hpp"
+#include "http/http_message.hpp"
 
 #include <soci/soci.h>
 

@@ -1,21 +1,21 @@
 #include "webspace/web_login.hpp"
 
+#include "base/json_helpers.hpp"
+#include "base/log.hpp"
+#include "base/translations.hpp"
+#include "base/value_helpers.hpp"
+#include "db/date_texts.hpp"
 #include "db/message_queue.hpp"
+#include "db/personal_code.hpp"
 #include "db/row_reader.hpp"
 #include "db/sql_errors.hpp"
 #include "db/transaction.hpp"
-#include "host/json_helpers.hpp"
-#include "host/log.hpp"
-#include "host/translations.hpp"
-#include "host/value_helpers.hpp"
-#include "db/personal_code.hpp"
+#include "db/typed_text.hpp"
 #include "webspace/secure_ids.hpp"
 #include "webspace/web_members.hpp"
 #include "webspace/web_params.hpp"
-#include "db/date_texts.hpp"
 #include "webspace/web_server.hpp"
 #include "webspace/web_session_store.hpp"
-#include "db/typed_text.hpp"
 
 #include <soci/soci.h>
 

@@ -1,7 +1,7 @@
 #include "webspace/web_params.hpp"
 
+#include "base/json_helpers.hpp"
 #include "db/row_reader.hpp"
-#include "host/json_helpers.hpp"
 
 namespace valdrix {
 

@@ -4,7 +4,7 @@
 // over. The front runs one command of a session at a time (session_lists), so the fields need
 // no lock of their own.
 
-#include "host/session_lists.hpp"
+#include "http/session_lists.hpp"
 #include "webspace/web_answer.hpp"
 #include "webspace/web_settings.hpp"
 #include "webspace/web_types.hpp"

@@ -1,7 +1,7 @@
 #include "webspace/web_sessions.hpp"
 
+#include "base/log.hpp"
 #include "db/sql_errors.hpp"
-#include "host/log.hpp"
 #include "webspace/web_server.hpp"
 #include "webspace/web_session_store.hpp"
 

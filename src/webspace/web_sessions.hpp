@@ -3,7 +3,7 @@
 // sessions, else restored from the stored row of a session in which somebody had logged in,
 // else a new one. And how the web space and the contact form plug into the front's lists.
 
-#include "host/session_lists.hpp"
+#include "http/session_lists.hpp"
 #include "webspace/web_settings.hpp"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "webspace/web_settings.hpp"
 
-#include "host/ini_file.hpp"
-#include "host/json_helpers.hpp"
-#include "host/log.hpp"
-#include "host/paths.hpp"
+#include "base/ini_file.hpp"
+#include "base/json_helpers.hpp"
+#include "base/log.hpp"
+#include "base/paths.hpp"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // What one web-space session knows: its session record, the person logged in, the centre's web
 // configuration and the pages it offers.
 
-#include "host/date_time.hpp"
+#include "base/date_time.hpp"
 
 #include <array>
 #include <cstdint>

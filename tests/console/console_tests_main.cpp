@@ -1,6 +1,6 @@
 // The console's tests need one QApplication for the whole run, without a display.
 
-#include "host/translations.hpp"
+#include "base/translations.hpp"
 
 #include <QApplication>
 

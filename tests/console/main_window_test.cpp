@@ -1,12 +1,12 @@
 #include "console/main_window.hpp"
 
+#include "base/config.hpp"
+#include "base/log.hpp"
+#include "base/single_instance.hpp"
+#include "base/system.hpp"
+#include "base/translations.hpp"
 #include "console/console_face.hpp"
-#include "host/config.hpp"
-#include "host/log.hpp"
 #include "host/program.hpp"
-#include "host/single_instance.hpp"
-#include "host/system.hpp"
-#include "host/translations.hpp"
 
 #include <boost/asio/post.hpp>
 

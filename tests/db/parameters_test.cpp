@@ -1,9 +1,9 @@
 #include "db/parameters.hpp"
 
+#include "base/translations.hpp"
 #include "db/centres.hpp"
 #include "db/hardware.hpp"
 #include "host/server.hpp"
-#include "host/translations.hpp"
 #include "host/unavailable.hpp"
 #include "support/database_fixture.hpp"
 

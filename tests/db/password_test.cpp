@@ -1,6 +1,6 @@
 #include "db/password.hpp"
 
-#include "host/config.hpp"
+#include "base/config.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "host/external_ip.hpp"
 
-#include "host/log.hpp"
-#include "test_folder.hpp"
+#include "base/log.hpp"
+#include "support/test_folder.hpp"
 
 #include <boost/asio.hpp>
 #include <gtest/gtest.h>

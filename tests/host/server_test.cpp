@@ -1,9 +1,9 @@
 #include "host/server.hpp"
 
-#include "host/config.hpp"
-#include "host/log.hpp"
-#include "host/translations.hpp"
-#include "test_folder.hpp"
+#include "base/config.hpp"
+#include "base/log.hpp"
+#include "base/translations.hpp"
+#include "support/test_folder.hpp"
 
 #include <gtest/gtest.h>
 

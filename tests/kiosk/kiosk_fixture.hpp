@@ -3,17 +3,17 @@
 // sessions, the demo club database, the data module's card events when a test asks for them,
 // and kiosk browsers that post from loopback addresses of their own (127.0.0.x: one kiosk each).
 
+#include "base/config.hpp"
+#include "base/json_helpers.hpp"
+#include "base/log.hpp"
 #include "db/centres.hpp"
 #include "db/data_module.hpp"
 #include "db/pool.hpp"
-#include "host/config.hpp"
-#include "host/http_server.hpp"
-#include "host/json_helpers.hpp"
-#include "host/log.hpp"
-#include "kiosk/card_delivery.hpp"
+#include "http/http_server.hpp"
+#include "kiosk/kiosk_delivery.hpp"
 #include "kiosk/kiosk_session.hpp"
 #include "support/database_fixture.hpp"
-#include "websocket_client.hpp"
+#include "support/websocket_client.hpp"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>

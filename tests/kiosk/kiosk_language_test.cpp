@@ -2,8 +2,8 @@
 
 #include "kiosk/kiosk_language.hpp"
 
-#include "host/log.hpp"
-#include "host/test_folder.hpp"
+#include "base/log.hpp"
+#include "support/test_folder.hpp"
 
 #include <gtest/gtest.h>
 

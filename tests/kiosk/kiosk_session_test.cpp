@@ -2,11 +2,11 @@
 // language, styles, the machine commands, unknown commands, the usage log.
 
 #include "db/hardware.hpp"
-#include "host/http_message.hpp"
-#include "host/system.hpp"
-#include "host/value_helpers.hpp"
+#include "base/system.hpp"
+#include "base/value_helpers.hpp"
 #include "db/personal_code.hpp"
 #include "db/typed_text.hpp"
+#include "http/http_message.hpp"
 #include "kiosk_fixture.hpp"
 
 #include <sys/stat.h>

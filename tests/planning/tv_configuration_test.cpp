@@ -4,8 +4,8 @@
 
 #include "tv_fixture.hpp"
 
+#include "base/value_helpers.hpp"
 #include "db/transaction.hpp"
-#include "host/value_helpers.hpp"
 
 #include <fstream>
 #include <regex>

@@ -6,7 +6,7 @@
 
 #include "db/date_texts.hpp"
 
-#include "host/value_helpers.hpp"
+#include "base/value_helpers.hpp"
 
 #include <set>
 #include <thread>

@@ -1,10 +1,10 @@
 #include "support/database_fixture.hpp"
 
+#include "base/log.hpp"
+#include "base/translations.hpp"
 #include "db/centres.hpp"
 #include "db/hardware.hpp"
 #include "db/password.hpp"
-#include "host/log.hpp"
-#include "host/translations.hpp"
 
 #include <soci/soci.h>
 

@@ -8,8 +8,8 @@
 //   class MaSuite : public valdrix::test::SuiteBase {};   // demo club, configured before each test
 //   TEST_F(MaSuite, Quelquechose) { TOperation op(ModeTransaction::Lecture); ... }
 
+#include "base/config.hpp"
 #include "db/pool.hpp"
-#include "host/config.hpp"
 
 #include <gtest/gtest.h>
 

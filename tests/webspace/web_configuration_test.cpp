@@ -3,10 +3,10 @@
 
 #include "webspace/web_configuration.hpp"
 
+#include "base/config.hpp"
+#include "base/system.hpp"
 #include "db/pool.hpp"
-#include "host/config.hpp"
-#include "host/http_message.hpp"
-#include "host/system.hpp"
+#include "http/http_message.hpp"
 #include "support/database_fixture.hpp"
 
 #include <filesystem>

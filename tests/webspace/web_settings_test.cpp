@@ -2,7 +2,7 @@
 
 #include "webspace/web_settings.hpp"
 
-#include "host/test_folder.hpp"
+#include "support/test_folder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // The web space as the program runs it: the real HTTP server on a free port with the web
 // space's session lookup, on the demo club database, and a browser that posts the commands.
 
+#include "base/config.hpp"
+#include "base/json_helpers.hpp"
 #include "db/centres.hpp"
 #include "db/pool.hpp"
-#include "host/config.hpp"
-#include "host/http_server.hpp"
-#include "host/json_helpers.hpp"
-#include "host/http_test_client.hpp"
+#include "http/http_server.hpp"
 #include "support/database_fixture.hpp"
+#include "support/http_test_client.hpp"
 #include "webspace/web_sessions.hpp"
 
 #include <boost/asio/executor_work_guard.hpp>

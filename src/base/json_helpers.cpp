@@ -1,0 +1,76 @@
+#include "base/json_helpers.hpp"
+
+#include "base/log.hpp"
+
+namespace valdrix {
+
+using nlohmann::ordered_json;
+
+std::string_view Rogner(std::string_view texte) {
+  auto blanc = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  while (!texte.empty() && blanc(texte.front())) texte.remove_prefix(1);
+  while (!texte.empty() && blanc(texte.back())) texte.remove_suffix(1);
+  return texte;
+}
+
+ordered_json EnveloppeJSON(std::string_view idSession, int idErreur, int type) {
+  ordered_json r = ordered_json::object();
+  r["idSession"] = std::string(idSession);
+  r["idErreur"] = idErreur;
+  r["type"] = type;
+  return r;
+}
+
+std::string EcrireJSON(const ordered_json& valeur) {
+  return valeur.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+std::string ReponseJSON(std::string_view idSession, std::string_view extra, int idErreur, int type) {
+  ordered_json r = EnveloppeJSON(idSession, idErreur, type);
+  if (!Rogner(extra).empty()) {
+    const ordered_json membres =
+        ordered_json::parse("{" + std::string(extra) + "}", nullptr, /*allow_exceptions=*/false);
+    if (membres.is_discarded()) {
+      EcrireFichierLog("ReponseJSON: payload is not a valid member list (type " +
+                       std::to_string(type) + "): " + std::string(extra.substr(0, 200)));
+      return EcrireJSON(EnveloppeJSON(idSession, 117, type));
+    }
+    for (const auto& [cle, valeur] : membres.items()) r[cle] = valeur;
+  }
+  return EcrireJSON(r);
+}
+
+ordered_json ValeurTexteJSON(std::string_view texte, bool bSautLigne) {
+  if (texte.empty()) return nullptr;
+  const std::string_view rogne = Rogner(texte);
+  std::string s;
+  s.reserve(rogne.size());
+  for (const char c : rogne) {
+    if (c == '\t' || c == '\r') continue;
+    if (c == '\n') {
+      if (bSautLigne) s += "<br/>";
+      continue;
+    }
+    s += c;
+  }
+  return s;
+}
+
+std::string TexteJSON(std::string_view texte, bool bSautLigne) {
+  return EcrireJSON(ValeurTexteJSON(texte, bSautLigne));
+}
+
+std::string SupprimerVirgule(std::string_view texte) {
+  std::string_view s = Rogner(texte);
+  if (!s.empty() && s.back() == ',') s.remove_suffix(1);
+  return std::string(s);
+}
+
+ordered_json MontantJSON(Montant montant) {
+  if (montant.PartieDecimale() == 0) return montant.PartieEntiere();
+  // Four decimals at most and far fewer than 15 significant digits for any real amount, so the
+  // shortest form of the double is exactly the decimal amount.
+  return montant.EnDouble();
+}
+
+}  // namespace valdrix

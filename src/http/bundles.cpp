@@ -1,0 +1,252 @@
+#include "http/bundles.hpp"
+
+#include "base/config.hpp"
+#include "base/log.hpp"
+#include "base/system.hpp"
+#include "base/translations.hpp"
+#include "http/cookie_sessions.hpp"
+#include "http/http_answers.hpp"
+#include "http/http_files.hpp"
+#include "http/session_lists.hpp"
+
+#include <zlib.h>
+
+#include <array>
+#include <shared_mutex>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace valdrix {
+
+namespace {
+
+// Lower-cased path to entry, per application; built once, read-only afterwards.
+const std::unordered_map<std::string, const EntreeBundle*>& Index(Application application) {
+  static const auto index = [] {
+    std::array<std::unordered_map<std::string, const EntreeBundle*>, NOMBRE_APPLICATIONS> t;
+    for (int a = 0; a < NOMBRE_APPLICATIONS; ++a) {
+      for (const EntreeBundle& e : EntreesBundle(static_cast<Application>(a))) {
+        t[static_cast<std::size_t>(a)].try_emplace(Minuscules(e.sChemin), &e);
+      }
+    }
+    return t;
+  }();
+  return index[static_cast<std::size_t>(application)];
+}
+
+// The stored files never change while the program runs: each is deflated once, at its first
+// request by a browser that takes deflate.
+std::string DeflateEnCache(const EntreeBundle& entree) {
+  static std::shared_mutex verrou;
+  static std::unordered_map<const EntreeBundle*, std::string> cache;
+  {
+    std::shared_lock lecture(verrou);
+    if (const auto it = cache.find(&entree); it != cache.end()) return it->second;
+  }
+  std::string compresse = Deflater(entree.Contenu());
+  std::unique_lock ecriture(verrou);
+  return cache.try_emplace(&entree, std::move(compresse)).first->second;
+}
+
+void RemplacerTout(std::string& texte, std::string_view cle, std::string_view valeur) {
+  for (auto pos = texte.find(cle); pos != std::string::npos; pos = texte.find(cle, pos + valeur.size())) {
+    texte.replace(pos, cle.size(), valeur);
+  }
+}
+
+void Corps(TReponseHttp& reponse, std::string contenu, bool compresse) {
+  reponse.fichier.reset();
+  reponse.message.body() = std::move(contenu);
+  if (compresse) reponse.message.set(http::field::content_encoding, "deflate");
+}
+
+struct Envoi {
+  Application application;
+  const char* sNom;               // the sender's name in the error log
+  bool bRedirectionRelative;      // web space: relative location, start page in the body
+  bool bConditionnel;             // web space, contact form: 304 to every conditional request
+  SessionsCookies* cookies;       // web space: keeps the program's build in the cookie session
+};
+
+enum class Resultat { Envoye, Absent, Erreur };
+
+void Rediriger(const Envoi& e, const TRequeteHttp& requete, TReponseHttp& reponse, bool compresser) {
+  std::string cible = requete.sDocument;
+  if (!cible.empty() && cible.back() == '/') cible.pop_back();
+  cible += "/index.html";
+  reponse.message.result(http::status::found);
+  if (e.bRedirectionRelative) {
+    reponse.message.set(http::field::location, PourEnTete(cible));
+    const EntreeBundle* index = TrouverEntreeBundle(e.application, "index.html");
+    if (index) {
+      DefinirType(reponse, index->sTypeMime);
+      Corps(reponse, compresser ? DeflateEnCache(*index) : std::string(index->Contenu()), compresser);
+    } else {
+      reponse.message.body().clear();
+    }
+  } else {
+    reponse.message.set(http::field::location,
+                        "http://" + PourEnTete(AdresseServeurPour(requete.sAdresseClient)) + ":" +
+                            std::to_string(ConfigInterface().iPort) + PourEnTete(cible));
+    reponse.message.body().clear();
+  }
+}
+
+Resultat EnvoyerBundle(const Envoi& e, std::string_view reste, bool cordova,
+                       const TRequeteHttp& requete, TReponseHttp& reponse) {
+  try {
+    const bool compresser = CompresserPour(requete.Entete(http::field::user_agent));
+    if (reste.empty() || reste == "/") {
+      Rediriger(e, requete, reponse, compresser);
+      return Resultat::Envoye;
+    }
+    if (reste.front() == '/') reste.remove_prefix(1);
+    const EntreeBundle* entree = TrouverEntreeBundle(e.application, reste);
+    if (!entree) return Resultat::Absent;
+
+    if (e.bConditionnel && requete.message.find(http::field::if_modified_since) != requete.message.end()) {
+      reponse.message.result(http::status::not_modified);
+      reponse.message.body().clear();
+      EnTetesCache(reponse);
+      return Resultat::Envoye;
+    }
+
+    DefinirType(reponse, entree->sTypeMime);
+    if (EgalSansCasse(entree->sChemin, "config.js")) {
+      std::string texte =
+          RemplirConfigJs(VersUtf8(entree->Contenu()), e.application, cordova, requete.sAdresseClient);
+      Corps(reponse, compresser ? Deflater(texte) : std::move(texte), compresser);
+      reponse.message.set(http::field::cache_control, "no-cache");
+    } else {
+      Corps(reponse, compresser ? DeflateEnCache(*entree) : std::string(entree->Contenu()), compresser);
+      if (EgalSansCasse(entree->sChemin, "index.html")) {
+        reponse.message.set(http::field::cache_control, "no-cache, no-store, max-age=0, must-revalidate");
+      } else {
+        EnTetesCache(reponse);
+        if (e.cookies) e.cookies->DefinirSiAbsente(requete, reponse, "build", std::to_string(NumeroBuild()));
+      }
+    }
+    reponse.message.result(http::status::ok);
+    return Resultat::Envoye;
+  } catch (const std::exception& ex) {
+    EcrireFichierLog(std::string(e.sNom) + ": " + ex.what());
+    reponse = ReponseInitiale(requete.message.version());
+    return Resultat::Erreur;
+  }
+}
+
+// A kiosk asks for a picture of the working folders or for one of its videos.
+bool FichierBorne(std::string_view reste, const TRequeteHttp& requete, TReponseHttp& reponse,
+                  TListesSessions& sessions) {
+  if (!reste.empty() && reste.front() == '/') reste.remove_prefix(1);
+  const int slot = sessions.GetIndiceSessionBorne(requete.sAdresseClient, requete.sAdresseClient);
+  const std::string ext = ExtensionMajuscule(reste);
+  if (ext == ".JPG" || ext == ".PDF" || ext == ".PNG" || ext == ".JPEG" || ext == ".BMP") {
+    const auto fichier = TrouverFichierTravail(NettoyerChemin(reste));
+    return fichier && ServirFichier(*fichier, TypeMimeFichier(*fichier), reponse);
+  }
+  if (ext == ".MP4" || ext == ".AVI") {
+    const auto session = sessions.lstSessionBorne().Obtenir(slot);
+    if (!session) return false;
+    const std::string chemin = session->Appeler(
+        [&](ISessionApplication& borne) { return borne.Video_RechercherChemin(std::string(reste)); });
+    std::error_code ec;
+    if (chemin.empty() || !std::filesystem::is_regular_file(chemin, ec)) return false;
+    return ServirFichier(chemin, ext == ".MP4" ? "video/mp4" : "video/avi", reponse);
+  }
+  return false;
+}
+
+}  // namespace
+
+const EntreeBundle* TrouverEntreeBundle(Application application, std::string_view chemin) {
+  const auto& index = Index(application);
+  const auto it = index.find(Minuscules(chemin));
+  return it == index.end() ? nullptr : it->second;
+}
+
+bool CompresserPour(std::string_view userAgent) {
+  const std::string ua = Majuscules(userAgent);
+  if (ua.find("EDGE") != std::string::npos) return false;
+  return ua.find("SAFARI") != std::string::npos || ua.find("FIREFOX") != std::string::npos ||
+         ua.find("CHROME") != std::string::npos;
+}
+
+std::string Deflater(std::string_view contenu) {
+  uLongf taille = compressBound(static_cast<uLong>(contenu.size()));
+  std::string sortie(taille, '\0');
+  const int r = compress2(reinterpret_cast<Bytef*>(sortie.data()), &taille,
+                          reinterpret_cast<const Bytef*>(contenu.data()),
+                          static_cast<uLong>(contenu.size()), Z_DEFAULT_COMPRESSION);
+  if (r != Z_OK) throw std::runtime_error("deflate failed (" + std::to_string(r) + ")");
+  sortie.resize(taille);
+  return sortie;
+}
+
+std::string AdresseServeurPour(std::string_view adresseClient) {
+  const TEnr_Interface& c = ConfigInterface();
+  return EstAdresseLocale(adresseClient) ? c.sIP_Interne : c.sIP_Externe;
+}
+
+std::string RemplirConfigJs(std::string_view modele, Application application, bool cordova,
+                            std::string_view adresseClient) {
+  const TEnr_Interface& c = ConfigInterface();
+  const bool web = application == Application::ServeurWeb;
+  const std::string adresse = AdresseServeurPour(adresseClient);
+  std::string texte(modele);
+  RemplacerTout(texte, "%ADRESSE%", "http://" + adresse + ":" + std::to_string(c.iPort));
+  RemplacerTout(texte, "%SOCKET%", "ws://" + adresse);
+  if (web) RemplacerTout(texte, "%IDSITE%", c.InterfaceWeb_IdSite);
+  RemplacerTout(texte, "%CORDOVA%", cordova ? "true" : "false");
+  if (web) {
+    RemplacerTout(texte, "%PRIMARYPALETTE%", c.ServeurWeb_PalettePrimaire);
+    RemplacerTout(texte, "%ACCENTPALETTE%", c.ServeurWeb_PaletteAccent);
+    RemplacerTout(texte, "%ISDARK%", c.ServeurWeb_Noir ? "true" : "false");
+  }
+  RemplacerTout(texte, "%APP_ID%",
+                std::to_string(c.iCodeCentreForce >= 1 ? c.iCodeCentreForce : c.iCodeCentre));
+  return texte;
+}
+
+bool EnvoyerFichierBorne(std::string_view reste, bool cordova, const TRequeteHttp& requete,
+                         TReponseHttp& reponse, TListesSessions& sessions) {
+  const Envoi e{Application::Borne, "EnvoyerFichierBorne", false, false, nullptr};
+  switch (EnvoyerBundle(e, reste, cordova, requete, reponse)) {
+    case Resultat::Envoye: return true;
+    case Resultat::Erreur: return false;
+    case Resultat::Absent: break;
+  }
+  try {
+    return FichierBorne(reste, requete, reponse, sessions);
+  } catch (const std::exception& ex) {
+    EcrireFichierLog(std::string("EnvoyerFichierBorne: ") + ex.what());
+    reponse = ReponseInitiale(requete.message.version());
+    return false;
+  }
+}
+
+bool EnvoyerFichierBorneAcces(std::string_view reste, bool cordova, const TRequeteHttp& requete,
+                              TReponseHttp& reponse) {
+  const Envoi e{Application::Acces, "EnvoyerFichierBorneAcces", false, false, nullptr};
+  return EnvoyerBundle(e, reste, cordova, requete, reponse) == Resultat::Envoye;
+}
+
+bool EnvoyerFichierServeurWEB(std::string_view reste, bool cordova, const TRequeteHttp& requete,
+                              TReponseHttp& reponse, SessionsCookies& cookies) {
+  const Envoi e{Application::ServeurWeb, "EnvoyerFichierServeurWEB", true, true, &cookies};
+  return EnvoyerBundle(e, reste, cordova, requete, reponse) == Resultat::Envoye;
+}
+
+bool EnvoyerFichierPlanningTV(std::string_view reste, bool cordova, const TRequeteHttp& requete,
+                              TReponseHttp& reponse) {
+  const Envoi e{Application::Planning, "EnvoyerFichierPlanningTV", false, false, nullptr};
+  return EnvoyerBundle(e, reste, cordova, requete, reponse) == Resultat::Envoye;
+}
+
+bool EnvoyerFichierAbonnement(std::string_view reste, bool cordova, const TRequeteHttp& requete,
+                              TReponseHttp& reponse) {
+  const Envoi e{Application::Abonnement, "EnvoyerFichierAbonnement", false, true, nullptr};
+  return EnvoyerBundle(e, reste, cordova, requete, reponse) == Resultat::Envoye;
+}
+
+}  // namespace valdrix

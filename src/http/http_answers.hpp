@@ -1,0 +1,35 @@
+#pragma once
+// The pieces every answer of the front is made of: the headers each answer carries, the cache
+// headers of static files, the not-found page and the front's own JSON answers.
+
+#include "http/http_message.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace valdrix {
+
+constexpr const char* NOM_SERVEUR_HTTP = "Zeriruzor O11";
+constexpr const char* PAGE_NON_TROUVEE = "Page non trouvée.";
+
+// A fresh answer: status 200, JSON in UTF-8 and the cross-origin headers every answer carries.
+TReponseHttp ReponseInitiale(unsigned version = 11);
+
+// Content type; text types are declared UTF-8 since that is what the server sends.
+void DefinirType(TReponseHttp& reponse, std::string_view type);
+
+// Static files: "Last-Modified" the program's build time, "Expires" a year ahead and
+// "Cache-Control: public, max-age=86400".
+void EnTetesCache(TReponseHttp& reponse);
+
+// 404, "text/plain", "Page non trouvée.".
+void PageNonTrouvee(TReponseHttp& reponse);
+
+// Status 200 and the envelope {"idSession":..,"idErreur":..,"type":..} as body.
+void ReponseFront(TReponseHttp& reponse, std::string_view idSession, int idErreur, int type = 0);
+
+// A text that goes into a header as it is: bytes that could end or corrupt the header line are
+// percent-encoded.
+std::string PourEnTete(std::string_view texte);
+
+}  // namespace valdrix

@@ -1,0 +1,119 @@
+#include "http/http_message.hpp"
+
+#include <boost/beast/core/string.hpp>
+
+#include <cstdio>
+#include <ctime>
+
+namespace valdrix {
+
+namespace {
+
+int Hexa(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void AjouterParametres(std::vector<std::string>& liste, std::string_view texte) {
+  while (!texte.empty()) {
+    const auto fin = texte.find('&');
+    const std::string_view morceau = texte.substr(0, fin);
+    if (!morceau.empty()) liste.push_back(DecoderPourcent(morceau, true));
+    if (fin == std::string_view::npos) break;
+    texte.remove_prefix(fin + 1);
+  }
+}
+
+}  // namespace
+
+std::string DecoderPourcent(std::string_view texte, bool plusEspace) {
+  std::string sortie;
+  sortie.reserve(texte.size());
+  for (std::size_t i = 0; i < texte.size(); ++i) {
+    const char c = texte[i];
+    if (c == '%' && i + 2 < texte.size()) {
+      const int h = Hexa(texte[i + 1]);
+      const int l = Hexa(texte[i + 2]);
+      if (h >= 0 && l >= 0) {
+        sortie += static_cast<char>(h * 16 + l);
+        i += 2;
+        continue;
+      }
+    }
+    sortie += (plusEspace && c == '+') ? ' ' : c;
+  }
+  return sortie;
+}
+
+std::string Majuscules(std::string_view texte) {
+  std::string s(texte);
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+std::string Minuscules(std::string_view texte) {
+  std::string s(texte);
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+bool EgalSansCasse(std::string_view a, std::string_view b) { return boost::beast::iequals(a, b); }
+
+std::string DateHttp(std::chrono::system_clock::time_point t) {
+  return DateHttp(static_cast<std::int64_t>(std::chrono::system_clock::to_time_t(t)));
+}
+
+std::string DateHttp(std::int64_t secondesUnix) {
+  const std::time_t t = static_cast<std::time_t>(secondesUnix);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  // Written by hand: strftime's names follow the process locale, which the Qt console sets.
+  static constexpr const char* JOURS[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* MOIS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char tampon[64];
+  std::snprintf(tampon, sizeof tampon, "%s, %02d %s %04d %02d:%02d:%02d GMT", JOURS[utc.tm_wday % 7],
+                utc.tm_mday, MOIS[utc.tm_mon % 12], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
+                utc.tm_sec);
+  return tampon;
+}
+
+void TRequeteHttp::Preparer() {
+  const std::string_view cible = message.target();
+  const auto interrogation = cible.find('?');
+  sDocument = DecoderPourcent(cible.substr(0, interrogation), false);
+  lstParametres.clear();
+  if (interrogation != std::string_view::npos) {
+    AjouterParametres(lstParametres, cible.substr(interrogation + 1));
+  }
+  const std::string_view type = Entete(http::field::content_type);
+  const bool formulaire =
+      Minuscules(type.substr(0, type.find(';'))).find("application/x-www-form-urlencoded") !=
+      std::string::npos;
+  if (formulaire) {
+    sFormulaire = message.body();
+    sCorps.clear();
+    AjouterParametres(lstParametres, sFormulaire);
+  } else {
+    sFormulaire.clear();
+    sCorps = message.body();
+  }
+}
+
+std::string_view TRequeteHttp::Entete(http::field champ) const {
+  const auto it = message.find(champ);
+  return it == message.end() ? std::string_view() : std::string_view(it->value());
+}
+
+std::string_view TRequeteHttp::Entete(std::string_view nom) const {
+  const auto it = message.find(nom);
+  return it == message.end() ? std::string_view() : std::string_view(it->value());
+}
+
+}  // namespace valdrix

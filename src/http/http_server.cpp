@@ -1,0 +1,474 @@
+#include "http/http_server.hpp"
+
+#include "base/worker_pool.hpp"
+
+#include "base/log.hpp"
+#include "http/cookie_sessions.hpp"
+#include "http/http_answers.hpp"
+#include "http/http_front.hpp"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/serializer.hpp>
+#include <boost/beast/http/write.hpp>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <array>
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+
+namespace valdrix {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+using tcp = asio::ip::tcp;
+using error_code = boost::system::error_code;
+
+class Connexion;
+struct Ecoute;
+
+struct TServeurHttp::Etat {
+  Etat(asio::io_context& r, PoolTravail* travail, LimitesHttp l)
+      : reseau(r),
+        limites(l),
+        poolPropre(travail ? nullptr : std::make_unique<PoolTravail>(l.iTravailleurs)),
+        pool(travail ? *travail : *poolPropre),
+        contexte{sessions, cookies} {}
+
+  // Hands a job to the workers; false once the server is shutting down.
+  template <class Travail>
+  bool Soumettre(Travail&& travail) {
+    std::lock_guard verrou(verrouPool);
+    if (poolArrete) return false;
+    pool.Soumettre(std::forward<Travail>(travail));
+    return true;
+  }
+
+  // No job is taken any more; a pool of the server's own lets its jobs finish. The program's
+  // pool outlives the server: jobs still running there hold this state alive.
+  void ArreterPool() {
+    {
+      std::lock_guard verrou(verrouPool);
+      poolArrete = true;
+    }
+    if (poolPropre) poolPropre->Arreter();
+  }
+
+  asio::io_context& reseau;
+  const LimitesHttp limites;
+
+  TListesSessions sessions;
+  SessionsCookies cookies;
+
+  std::mutex verrouPool;
+  bool poolArrete = false;
+  std::unique_ptr<PoolTravail> poolPropre;
+  PoolTravail& pool;
+
+  ContexteFront contexte;
+
+  // Live connections, to close them when the server stops.
+  std::mutex verrouConnexions;
+  std::unordered_map<Connexion*, std::weak_ptr<Connexion>> connexions;
+  std::atomic<std::size_t> nombreConnexions{0};
+
+  std::mutex verrouEcoute;
+  std::shared_ptr<Ecoute> ecoute;
+};
+
+namespace {
+
+bool ErreurAnodine(const error_code& ec) {
+  return ec == asio::error::operation_aborted || ec == beast::http::error::end_of_stream ||
+         ec == asio::error::eof || ec == asio::error::connection_reset ||
+         ec == asio::error::broken_pipe || ec == beast::error::timeout ||
+         ec == beast::http::error::partial_message;
+}
+
+void Echec(const error_code& ec, const char* quoi) {
+  if (ErreurAnodine(ec)) return;
+  EcrireFichierLog(std::string("ServeurHttp ") + quoi + ": " + ec.message());
+}
+
+// Every accepted connection gets TCP keep-alive (5 s idle, 1 s between probes), so that a
+// kiosk that lost the network frees its connection quickly.
+void OptionsSocket(tcp::socket& socket) {
+  error_code ignore;
+  socket.set_option(asio::socket_base::keep_alive(true), ignore);
+  socket.set_option(tcp::no_delay(true), ignore);
+  const int idle = 5;
+  const int intervalle = 1;
+  ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPINTVL, &intervalle, sizeof intervalle);
+}
+
+}  // namespace
+
+// One client connection: reads one request at a time, hands it to the workers, writes the
+// answer, and reads the next one while the client keeps the connection alive.
+class Connexion : public std::enable_shared_from_this<Connexion> {
+ public:
+  Connexion(tcp::socket&& socket, std::shared_ptr<TServeurHttp::Etat> etat)
+      : stream_(std::move(socket)), etat_(std::move(etat)) {
+    ++etat_->nombreConnexions;
+    error_code ec;
+    const auto distant = stream_.socket().remote_endpoint(ec);
+    if (!ec) {
+      const auto a = distant.address();
+      adresse_ = a.is_v6() && a.to_v6().is_v4_mapped()
+                     ? asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6()).to_string()
+                     : a.to_string();
+    }
+  }
+
+  ~Connexion() {
+    {
+      std::lock_guard verrou(etat_->verrouConnexions);
+      etat_->connexions.erase(this);
+    }
+    --etat_->nombreConnexions;
+  }
+
+  void Demarrer() {
+    {
+      std::lock_guard verrou(etat_->verrouConnexions);
+      etat_->connexions.emplace(this, weak_from_this());
+    }
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->LireEntete(); });
+  }
+
+  // From any thread: ends the connection on its strand.
+  void Fermer() {
+    asio::post(stream_.get_executor(), [self = shared_from_this()] { self->Couper(); });
+  }
+
+ private:
+  template <class Body>
+  struct Envoi {
+    explicit Envoi(http::response<Body>&& m) : message(std::move(m)), serialiseur(message) {}
+    http::response<Body> message;
+    http::response_serializer<Body> serialiseur;
+  };
+
+  void LireEntete() {
+    if (ferme_) return;
+    parser_.emplace();
+    parser_->header_limit(etat_->limites.iTailleEnteteMax);
+    parser_->body_limit(etat_->limites.iTailleCorpsMax);
+    stream_.expires_after(etat_->limites.delaiEntete);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](error_code ec, std::size_t) {
+                              self->SurEntete(ec);
+                            });
+  }
+
+  void SurEntete(error_code ec) {
+    if (ec) return SurErreurLecture(ec);
+    if (parser_->is_done()) return SurRequete();
+    const auto attente = parser_->get().find(http::field::expect);
+    if (attente != parser_->get().end() && beast::iequals(attente->value(), "100-continue")) {
+      static constexpr std::string_view CONTINUER = "HTTP/1.1 100 Continue\r\n\r\n";
+      stream_.expires_after(etat_->limites.delaiEcriture);
+      asio::async_write(stream_, asio::buffer(CONTINUER.data(), CONTINUER.size()),
+                        [self = shared_from_this()](error_code e, std::size_t) {
+                          if (e) return self->SurErreurLecture(e);
+                          self->LireCorps();
+                        });
+      return;
+    }
+    LireCorps();
+  }
+
+  void LireCorps() {
+    stream_.expires_after(etat_->limites.delaiCorps);
+    http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](error_code ec, std::size_t) {
+      if (ec) return self->SurErreurLecture(ec);
+      self->SurRequete();
+    });
+  }
+
+  void SurErreurLecture(error_code ec) {
+    if (ec == http::error::body_limit) return Refuser(http::status::payload_too_large);
+    if (ec == http::error::header_limit) {
+      return Refuser(http::status::request_header_fields_too_large);
+    }
+    if (ec.category() == beast::http::make_error_code(http::error::bad_method).category() &&
+        !ErreurAnodine(ec)) {
+      return Refuser(http::status::bad_request);
+    }
+    Echec(ec, "lecture");
+    Couper();
+  }
+
+  void SurRequete() {
+    stream_.expires_never();
+    auto requete = std::make_shared<TRequeteHttp>();
+    requete->message = parser_->release();
+    requete->sAdresseClient = adresse_;
+    parser_.reset();
+    auto etat = etat_;
+    const bool soumis = etat->Soumettre([self = shared_from_this(), requete, etat] {
+      requete->Preparer();
+      auto reponse = std::make_shared<TReponseHttp>(TraiterCommande(*requete, etat->contexte));
+      asio::post(self->stream_.get_executor(), [self, requete, reponse] {
+        self->Repondre(std::move(*reponse), *requete);
+      });
+    });
+    if (!soumis) Couper();
+  }
+
+  void Repondre(TReponseHttp reponse, const TRequeteHttp& requete) {
+    if (ferme_) return;
+    auto& m = reponse.message;
+    const bool tete = requete.Methode() == http::verb::head;
+    m.version(requete.message.version());
+    m.keep_alive(requete.message.keep_alive());
+    m.set(http::field::date, DateHttp(std::chrono::system_clock::now()));
+    const auto statut = m.result_int();
+    const bool sansCorps = statut == 304 || statut == 204 || statut < 200;
+    if (sansCorps) {
+      reponse.fichier.reset();
+      m.body().clear();
+      m.erase(http::field::content_length);
+      return Envoyer(std::move(m));
+    }
+    if (reponse.fichier) {
+      const std::uint64_t taille = reponse.fichier->size();
+      if (tete) {
+        m.body().clear();
+        m.content_length(taille);
+        return Envoyer(std::move(m));
+      }
+      http::response<http::file_body> f(std::move(m.base()), std::move(*reponse.fichier));
+      f.content_length(taille);
+      return Envoyer(std::move(f));
+    }
+    const std::size_t taille = m.body().size();
+    if (tete) m.body().clear();
+    m.content_length(taille);
+    Envoyer(std::move(m));
+  }
+
+  template <class Body>
+  void Envoyer(http::response<Body>&& message) {
+    EcrireMorceau(std::make_shared<Envoi<Body>>(std::move(message)));
+  }
+
+  // Writes the answer piece by piece: the time limit applies to each piece, so a large file
+  // to a slow but living client goes through while a client that stopped reading is cut.
+  template <class Body>
+  void EcrireMorceau(std::shared_ptr<Envoi<Body>> envoi) {
+    stream_.expires_after(etat_->limites.delaiEcriture);
+    http::async_write_some(stream_, envoi->serialiseur,
+                           [self = shared_from_this(), envoi](error_code ec, std::size_t) {
+                             if (ec) {
+                               Echec(ec, "écriture");
+                               return self->Couper();
+                             }
+                             if (!envoi->serialiseur.is_done()) return self->EcrireMorceau(envoi);
+                             if (self->refuse_) return self->Vidanger();
+                             if (envoi->message.need_eof()) return self->Couper();
+                             self->LireEntete();
+                           });
+  }
+
+  // A request the server will not read: a short answer, then the connection ends.
+  void Refuser(http::status statut) {
+    refuse_ = true;
+    parser_.reset();
+    http::response<http::string_body> r{statut, 11};
+    r.set(http::field::server, NOM_SERVEUR_HTTP);
+    r.set(http::field::content_type, "text/plain; charset=utf-8");
+    r.keep_alive(false);
+    r.body() = std::string(http::obsolete_reason(statut));
+    r.prepare_payload();
+    Envoyer(std::move(r));
+  }
+
+  // After a refusal the client may still be sending: reading what comes for a moment lets it
+  // receive the answer instead of a reset.
+  void Vidanger() {
+    error_code ignore;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignore);
+    stream_.expires_after(std::chrono::seconds(2));
+    stream_.async_read_some(asio::buffer(poubelle_), [self = shared_from_this()](error_code ec, std::size_t) {
+      if (ec) return self->Couper();
+      self->Vidanger();
+    });
+  }
+
+  void Couper() {
+    if (ferme_) return;
+    ferme_ = true;
+    error_code ignore;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ignore);
+    stream_.close();
+  }
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::shared_ptr<TServeurHttp::Etat> etat_;
+  std::string adresse_;
+  std::array<char, 16384> poubelle_{};
+  bool refuse_ = false;
+  bool ferme_ = false;
+};
+
+// The listening socket and its accept loop, on a strand of the network threads.
+struct Ecoute : std::enable_shared_from_this<Ecoute> {
+  Ecoute(asio::io_context& reseau, std::shared_ptr<TServeurHttp::Etat> e)
+      : strand(asio::make_strand(reseau)), accepteur(strand), pause(strand), etat(std::move(e)) {}
+
+  void Ouvrir(int port) {
+    const tcp::endpoint point(asio::ip::address_v4::any(), static_cast<std::uint16_t>(port));
+    error_code ec;
+    accepteur.open(point.protocol(), ec);
+    if (!ec) accepteur.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) accepteur.bind(point, ec);
+    if (!ec) accepteur.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+      error_code ignore;
+      accepteur.close(ignore);
+      throw std::runtime_error("HTTP: port " + std::to_string(port) + ": " + ec.message());
+    }
+    port_ = accepteur.local_endpoint().port();
+  }
+
+  void Accepter() {
+    accepteur.async_accept(asio::make_strand(etat->reseau),
+                           [self = shared_from_this()](error_code ec, tcp::socket socket) {
+                             self->SurAccepte(ec, std::move(socket));
+                           });
+  }
+
+  void SurAccepte(error_code ec, tcp::socket socket) {
+    if (!accepteur.is_open() || ec == asio::error::operation_aborted) return;
+    if (ec) {
+      // Out of descriptors or a transient failure: wait a little instead of spinning.
+      Echec(ec, "accept");
+      pause.expires_after(std::chrono::milliseconds(50));
+      pause.async_wait([self = shared_from_this()](error_code e) {
+        if (!e) self->Accepter();
+      });
+      return;
+    }
+    if (etat->nombreConnexions.load() >= etat->limites.iConnexionsMax) {
+      error_code ignore;
+      socket.close(ignore);
+    } else {
+      OptionsSocket(socket);
+      std::make_shared<Connexion>(std::move(socket), etat)->Demarrer();
+    }
+    Accepter();
+  }
+
+  void Fermer() {
+    error_code ignore;
+    accepteur.close(ignore);
+    pause.cancel();
+  }
+
+  asio::strand<asio::io_context::executor_type> strand;
+  tcp::acceptor accepteur;
+  asio::steady_timer pause;
+  std::shared_ptr<TServeurHttp::Etat> etat;
+  std::atomic<std::uint16_t> port_{0};
+};
+
+TServeurHttp::TServeurHttp(asio::io_context& reseau, PoolTravail& travail, LimitesHttp limites)
+    : etat_(std::make_shared<Etat>(reseau, &travail, limites)) {}
+
+TServeurHttp::TServeurHttp(asio::io_context& reseau, LimitesHttp limites)
+    : etat_(std::make_shared<Etat>(reseau, nullptr, limites)) {}
+
+TServeurHttp::~TServeurHttp() {
+  Desactiver();
+  etat_->ArreterPool();
+  etat_->sessions.LibererToutes();
+}
+
+void TServeurHttp::Activer(int port) {
+  Desactiver();
+  auto ecoute = std::make_shared<Ecoute>(etat_->reseau, etat_);
+  ecoute->Ouvrir(port);
+  asio::post(ecoute->strand, [ecoute] { ecoute->Accepter(); });
+  std::lock_guard verrou(etat_->verrouEcoute);
+  etat_->ecoute = std::move(ecoute);
+}
+
+void TServeurHttp::Desactiver() {
+  std::shared_ptr<Ecoute> ecoute;
+  {
+    std::lock_guard verrou(etat_->verrouEcoute);
+    ecoute = std::move(etat_->ecoute);
+  }
+  if (ecoute) {
+    // The acceptor belongs to its strand; close it there and wait, so the port is free for
+    // the next start.
+    auto ferme = std::make_shared<std::promise<void>>();
+    auto attente = ferme->get_future();
+    asio::post(ecoute->strand, [ecoute, ferme] {
+      ecoute->Fermer();
+      ferme->set_value();
+    });
+    attente.wait_for(std::chrono::seconds(2));
+  }
+  std::vector<std::shared_ptr<Connexion>> ouvertes;
+  {
+    std::lock_guard verrou(etat_->verrouConnexions);
+    for (auto& [ptr, faible] : etat_->connexions) {
+      if (auto c = faible.lock()) ouvertes.push_back(std::move(c));
+    }
+  }
+  for (auto& c : ouvertes) c->Fermer();
+  ouvertes.clear();
+  // Connections still answering a request end when their worker is done; give them a moment.
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (etat_->nombreConnexions.load() > 0 && std::chrono::steady_clock::now() < limite) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool TServeurHttp::EstActif() const {
+  std::lock_guard verrou(etat_->verrouEcoute);
+  return etat_->ecoute != nullptr;
+}
+
+void TServeurHttp::LibererSessions() { etat_->sessions.LibererToutes(); }
+
+void TServeurHttp::PurgerSessionsInactives() { etat_->sessions.PurgerInactives(); }
+
+void TServeurHttp::AbonnerCompte(std::function<void(const CompteSessions&)> surCompte) {
+  Sessions().AbonnerCompte(std::move(surCompte));
+}
+
+CompteSessions TServeurHttp::ActualiserSessions() { return etat_->sessions.ActualiserSessions(); }
+
+TListesSessions& TServeurHttp::Sessions() { return etat_->sessions; }
+
+std::uint16_t TServeurHttp::Port() const {
+  std::lock_guard verrou(etat_->verrouEcoute);
+  return etat_->ecoute ? etat_->ecoute->port_.load() : 0;
+}
+
+std::size_t TServeurHttp::NombreConnexions() const { return etat_->nombreConnexions.load(); }
+
+}  // namespace valdrix

@@ -1,0 +1,151 @@
+#include "http/session_lists.hpp"
+
+#include "support/http_test_client.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace valdrix {
+namespace {
+
+using test::FabriqueEssai;
+using test::SessionEssai;
+
+TEST(ListeSessions, SlotsAreReusedAndNeverRemoved) {
+  ListeSessions liste;
+  auto partage = std::make_shared<SessionEssai::Partage>();
+  auto nouvelle = [&](std::string id) {
+    return SessionCreee{std::make_shared<SessionEssai>(partage, ContexteSession{}), std::move(id)};
+  };
+  EXPECT_EQ(liste.Placer(nouvelle("A")), 0);
+  EXPECT_EQ(liste.Placer(nouvelle("B")), 1);
+  EXPECT_EQ(liste.Ajouter(nouvelle("C")), 2);
+  EXPECT_EQ(liste.Chercher("B"), 1);
+  EXPECT_EQ(liste.Chercher("b"), -1);  // identifiers compare exactly
+
+  // Free B by hand: its slot stays, empty, and the next placement takes it.
+  liste.Obtenir(1)->Toucher(DateHeure(1.0));
+  EXPECT_EQ(liste.Liberer(true, DateHeure::Maintenant()), 1);
+  EXPECT_EQ(liste.NombreSlots(), 3);
+  EXPECT_EQ(liste.NombreOccupes(), 2);
+  EXPECT_EQ(liste.Obtenir(1), nullptr);
+  EXPECT_EQ(liste.Placer(nouvelle("D")), 1);
+  EXPECT_EQ(liste.Ajouter(nouvelle("E")), 3);
+  EXPECT_EQ(liste.Placer(SessionCreee{}), -1);
+}
+
+TEST(ListeSessions, IdlePurgeAfterThirtyMinutes) {
+  ListeSessions liste;
+  auto partage = std::make_shared<SessionEssai::Partage>();
+  const DateHeure midi(45726.5);
+  liste.Placer({std::make_shared<SessionEssai>(partage, ContexteSession{}), "A"});
+  liste.Obtenir(0)->Toucher(midi);
+  EXPECT_EQ(liste.Liberer(true, DateHeure(midi.Jours() + 1799.0 / 86400.0)), 0);
+  EXPECT_EQ(liste.Liberer(true, DateHeure(midi.Jours() + 1801.0 / 86400.0)), 1);
+  liste.Placer({std::make_shared<SessionEssai>(partage, ContexteSession{}), "B"});
+  EXPECT_EQ(liste.Liberer(false), 1);
+  EXPECT_EQ(liste.NombreOccupes(), 0);
+}
+
+TEST(ListeSessions, FreeingARunningSessionKeepsItAliveUntilItsCallEnds) {
+  ListeSessions liste;
+  auto partage = std::make_shared<SessionEssai::Partage>();
+  std::weak_ptr<ISessionApplication> faible;
+  {
+    auto objet = std::make_shared<SessionEssai>(partage, ContexteSession{});
+    faible = objet;
+    liste.Placer({objet, "A"});
+  }
+  auto tenue = liste.Obtenir(0);
+  liste.Liberer(false);
+  EXPECT_FALSE(faible.expired());
+  tenue.reset();
+  EXPECT_TRUE(faible.expired());
+}
+
+TEST(TListesSessions, KioskLookupByIdThenAddressElseCreated) {
+  auto partage = std::make_shared<SessionEssai::Partage>();
+  TListesSessions listes;
+  FabriquesSessions f;
+  f.borne = FabriqueEssai(partage);
+  f.planningAcces = FabriqueEssai(partage);
+  f.planningTV = FabriqueEssai(partage);
+  listes.DefinirFabriques(f);
+  std::vector<CompteSessions> comptes;
+  listes.AbonnerCompte([&](const CompteSessions& c) { comptes.push_back(c); });
+
+  EXPECT_EQ(listes.GetIndiceSessionBorne("", "10.0.0.1"), 0);
+  EXPECT_EQ(listes.GetIndiceSessionBorne("", "10.0.0.2"), 1);
+  EXPECT_EQ(listes.GetIndiceSessionBorne("10.0.0.2", "10.0.0.9"), 1);  // by identifier
+  EXPECT_EQ(listes.GetIndiceSessionBorne("INCONNU", "10.0.0.1"), 0);   // then by address
+  EXPECT_EQ(partage->creations, 2);
+  EXPECT_EQ(listes.lstSessionBorne().Obtenir(1)->IdSession(), "10.0.0.2");
+
+  // Push-channel ports: base plus the number of slots once the new one is taken.
+  EXPECT_EQ(listes.GetIndiceSessionPlanningAcces("", "10.0.0.1"), 0);
+  EXPECT_EQ(listes.GetIndiceSessionPlanningTV("", "10.0.0.1"), 0);
+  EXPECT_EQ(listes.GetIndiceSessionPlanningTV("", "10.0.0.3"), 1);
+  EXPECT_EQ(partage->socketsOuverts, 3);  // instant planning and planning TV only
+
+  EXPECT_EQ(comptes.size(), 5u);
+  EXPECT_EQ(comptes.back(), (CompteSessions{2, 1, 0, 2, 0}));
+  EXPECT_EQ(listes.ActualiserSessions(), (CompteSessions{2, 1, 0, 2, 0}));
+  listes.LibererToutes();
+  EXPECT_EQ(listes.ActualiserSessions(), (CompteSessions{0, 0, 0, 0, 0}));
+  // After a stop the lists keep their length: the next kiosk reuses slot 0 and port 10002.
+  EXPECT_EQ(listes.GetIndiceSessionBorne("", "10.0.0.5"), 0);
+}
+
+TEST(TListesSessions, ContactFormHasNoAddressLookup) {
+  auto partage = std::make_shared<SessionEssai::Partage>();
+  TListesSessions listes;
+  FabriquesSessions f;
+  f.ficheContact = FabriqueEssai(partage, "GUID-");
+  listes.DefinirFabriques(f);
+  EXPECT_EQ(listes.GetIndiceSessionFicheContact("", "10.0.0.1"), 0);
+  EXPECT_EQ(listes.GetIndiceSessionFicheContact("", "10.0.0.1"), 1);
+  EXPECT_EQ(listes.GetIndiceSessionFicheContact("GUID-0", "10.0.0.7"), 0);
+  EXPECT_EQ(listes.GetIndiceSessionFicheContact("GUID-9", "10.0.0.7"), 2);
+}
+
+TEST(TListesSessions, FactoriesRegisteredOneApplicationAtATime) {
+  auto partage = std::make_shared<SessionEssai::Partage>();
+  TListesSessions listes;
+  listes.DefinirFabrique(Application::Borne, FabriqueEssai(partage));
+  listes.DefinirFabrique(Application::Planning, FabriqueEssai(partage));
+  listes.DefinirRechercheServeurWeb([](ListeSessions&, const std::string&, const std::string&) { return 4; });
+  EXPECT_EQ(listes.GetIndiceSessionBorne("", "10.0.0.1"), 0);
+  EXPECT_EQ(listes.GetIndiceSessionPlanningTV("", "10.0.0.1"), 0);
+  EXPECT_EQ(listes.GetIndiceSessionPlanningAcces("", "10.0.0.1"), -1);
+  EXPECT_EQ(listes.GetIndiceSessionServeurWEB("", "10.0.0.1"), 4);
+}
+
+TEST(TListesSessions, WithoutFactoriesNothingIsCreated) {
+  TListesSessions listes;
+  EXPECT_EQ(listes.GetIndiceSessionBorne("", "10.0.0.1"), -1);
+  EXPECT_EQ(listes.GetIndiceSessionPlanningAcces("", "10.0.0.1"), -1);
+  EXPECT_EQ(listes.GetIndiceSessionPlanningTV("", "10.0.0.1"), -1);
+  EXPECT_EQ(listes.GetIndiceSessionFicheContact("", "10.0.0.1"), -1);
+  EXPECT_EQ(listes.GetIndiceSessionServeurWEB("", "10.0.0.1"), -1);
+}
+
+TEST(TListesSessions, ConcurrentFirstRequestsOfOneBrowserMakeOneSession) {
+  auto partage = std::make_shared<SessionEssai::Partage>();
+  TListesSessions listes;
+  FabriquesSessions f;
+  f.borne = FabriqueEssai(partage);
+  listes.DefinirFabriques(f);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&] {
+      for (int j = 0; j < 50; ++j) listes.GetIndiceSessionBorne("", "10.0.0." + std::to_string(j % 5));
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(partage->creations, 5);
+  EXPECT_EQ(listes.lstSessionBorne().NombreSlots(), 5);
+}
+
+}  // namespace
+}  // namespace valdrix
