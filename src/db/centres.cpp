@@ -34,9 +34,23 @@ std::vector<TEnr_Centre>& ListeCentre() {
 }
 
 std::optional<std::int32_t> CodeCentreIndice(int iIndiceCentre) {
+  const TEnr_Centre* centre = CentreIndice(iIndiceCentre);
+  if (!centre) return std::nullopt;
+  return centre->CodeCentre;
+}
+
+const TEnr_Centre* CentreIndice(int iIndiceCentre) {
   const auto& liste = ListeCentre();
-  if (iIndiceCentre < 0 || static_cast<std::size_t>(iIndiceCentre) >= liste.size()) return std::nullopt;
-  return liste[static_cast<std::size_t>(iIndiceCentre)].CodeCentre;
+  if (iIndiceCentre < 0 || static_cast<std::size_t>(iIndiceCentre) >= liste.size()) return nullptr;
+  return &liste[static_cast<std::size_t>(iIndiceCentre)];
+}
+
+int IndiceCentreCode(std::int32_t codeCentre) {
+  const auto& liste = ListeCentre();
+  for (std::size_t i = 0; i < liste.size(); ++i) {
+    if (liste[i].CodeCentre == codeCentre) return static_cast<int>(i);
+  }
+  return 0;
 }
 
 std::string NomLogoCentre(std::int32_t codeCentre) {

@@ -106,6 +106,12 @@ struct TEnr_Centre {
 std::vector<TEnr_Centre>& ListeCentre();
 // The code of entry `iIndiceCentre` of the list; nullopt when there is no such entry.
 std::optional<std::int32_t> CodeCentreIndice(int iIndiceCentre);
+// Entry `iIndiceCentre` of the list; nullptr when there is no such entry.
+const TEnr_Centre* CentreIndice(int iIndiceCentre);
+// The index of the centre whose code is `codeCentre`, 0 when no entry has it. The list holds
+// each centre once (a forced centre first, then the others without it); were a code there
+// twice, the first entry would be the one, so that a forced centre always wins.
+int IndiceCentreCode(std::int32_t codeCentre);
 
 // The columns of CENTRE a centre entry is read from (the logo aside).
 extern const char* const COLONNES_CENTRE;

@@ -6,14 +6,12 @@
 #include "db/centres.hpp"
 #include "db/personal_code.hpp"
 #include "db/row_reader.hpp"
-#include "db/sql_dates.hpp"
 #include "db/transaction.hpp"
 #include "http/http_message.hpp"
+#include "push/client_information_data.hpp"
 
 #include <soci/blob.h>
 #include <soci/soci.h>
-
-#include <ctime>
 
 namespace valdrix {
 
@@ -27,12 +25,6 @@ constexpr const char* COLONNES_BORNE =
     "BINT_DOSSIER_FILMS, BINT_DOSSIER_EXERCICE, BINT_COACH, BINT_GESTION_VIDEO, BINT_MILLS_LOGIN, "
     "BINT_MILLS_MOT, BINT_MILLS_LECTEUR, BINT_MILLS_CONFIGURATION, BINT_LIBELLE, BINT_LOGIN, "
     "BINT_JOUR_PLANNING";
-
-constexpr const char* COLONNES_MEMBRE =
-    "CLI_ID, CLI_NOM, CLI_PRENOM, CLI_PORTABLE, CLI_EMAIL, "
-    "(SELECT FIRST 1 EMP_ID FROM EMPLOYE WHERE EMP_IDCLI = CLI_ID) AS EMP_ID, "
-    "COALESCE((SELECT FIRST 1 CMES_VALEUR FROM CLIENTS_MESURE WHERE (CMES_IDCLI = CLI_ID) AND "
-    "(CMES_IDTPAR = 18) ORDER BY CMES_DATE DESC), 0) AS TAILLE, CIV_SEXE, CLI_NAISSANCE";
 
 // The longest identifier a log-in compares; an e-mail address is at most 254 characters.
 constexpr std::size_t LONGUEUR_IDENTIFIANT_MAX = 1000;
@@ -64,21 +56,6 @@ TEnr_ConfigurationBorne ConfigurationDepuisLigne(const soci::row& r) {
   return c;
 }
 
-TEnr_InformationClient MembreDepuisLigne(const soci::row& r) {
-  TEnr_InformationClient c;
-  c.ID = EntierColonne(r, "CLI_ID", -1);
-  c.Nom = TexteColonne(r, "CLI_NOM");
-  c.Prenom = TexteColonne(r, "CLI_PRENOM");
-  c.Portable = TexteColonne(r, "CLI_PORTABLE");
-  c.Email = TexteColonne(r, "CLI_EMAIL");
-  c.Employe = r.get_indicator("EMP_ID") != soci::i_null;
-  c.Taille = Entier32Colonne(r, "TAILLE");
-  c.Sexe = Entier32Colonne(r, "CIV_SEXE");
-  c.DateNaissance = DateColonne(r, "CLI_NAISSANCE");
-  c.Age = CalculerAge(c.DateNaissance);
-  return c;
-}
-
 // The member's portrait, when there is one.
 void LirePortrait(soci::session& sql, TEnr_MembreBorne& membre) {
   soci::blob photo(sql);
@@ -96,7 +73,7 @@ void LirePortrait(soci::session& sql, TEnr_MembreBorne& membre) {
 
 std::optional<TEnr_MembreBorne> MembreComplet(soci::session& sql, const soci::row& ligne) {
   TEnr_MembreBorne membre;
-  membre.client = MembreDepuisLigne(ligne);
+  membre.client = InformationClientDepuisLigne(ligne);
   LirePortrait(sql, membre);
   return membre;
 }
@@ -153,14 +130,14 @@ std::optional<TEnr_ConfirmationsPlanning> LireConfirmationsPlanning(soci::sessio
 }
 
 void ContexteActivation(int iIndiceCentre, const std::string& application) {
-  const auto& centres = ListeCentre();
-  if (iIndiceCentre < 0 || static_cast<std::size_t>(iIndiceCentre) >= centres.size()) {
+  const auto centre = CodeCentreIndice(iIndiceCentre);
+  if (!centre) {
     EcrireFichierLog("Activation contexte - Erreur centre " + std::to_string(iIndiceCentre));
     return;
   }
   try {
     TOperation op(ModeTransaction::Lecture);
-    const int code = centres[static_cast<std::size_t>(iIndiceCentre)].CodeCentre;
+    const int code = *centre;
     op.sql() << "EXECUTE PROCEDURE CONTEXT_ACTIVATION(0, :centre, :programme)",
         soci::use(code, "centre"), soci::use(application, "programme");
     op.Valider();
@@ -197,7 +174,8 @@ std::optional<TEnr_MembreBorne> ChercherMembreParCode(soci::session& sql, const 
   if (trouve < 0) return std::nullopt;
 
   soci::row ligne;
-  sql << "SELECT FIRST 1 " << COLONNES_MEMBRE
+  // A member without a civility does not log in at the kiosk.
+  sql << "SELECT FIRST 1 " << ColonnesInformationClient()
       << " FROM CLIENTS INNER JOIN CIVILITE ON (CIV_ID = CLI_IDCIV) WHERE CLI_ID = :client",
       soci::use(trouve, "client"), soci::into(ligne);
   if (!sql.got_data()) return std::nullopt;
@@ -207,7 +185,7 @@ std::optional<TEnr_MembreBorne> ChercherMembreParCode(soci::session& sql, const 
 std::optional<TEnr_MembreBorne> ChercherMembreParCarte(soci::session& sql, std::int64_t idCarte) {
   soci::row ligne;
   const long long carte = idCarte;
-  sql << "SELECT FIRST 1 " << COLONNES_MEMBRE
+  sql << "SELECT FIRST 1 " << ColonnesInformationClient()
       << " FROM CLIENTS_CARTE INNER JOIN CLIENTS ON (CLI_ID = CCT_IDCLI) INNER JOIN CIVILITE ON "
          "(CIV_ID = CLI_IDCIV) WHERE (CCT_IDCARTE = :carte) AND (CCT_VALIDE = -1)",
       soci::use(carte, "carte"), soci::into(ligne);

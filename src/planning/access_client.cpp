@@ -5,6 +5,7 @@
 #include "base/value_helpers.hpp"
 #include "db/row_reader.hpp"
 #include "db/sql_dates.hpp"
+#include "push/client_information_data.hpp"
 
 #include <soci/soci.h>
 
@@ -48,19 +49,10 @@ std::string SqlDisponibles() {
 std::optional<TEnr_InformationClient> LireClient(soci::session& sql, std::int64_t idClient) {
   soci::row ligne;
   const long long id = idClient;
-  sql << "SELECT CLI_ID, CLI_NOM, CLI_PRENOM, CLI_PORTABLE, CLI_EMAIL, "
-         "(SELECT FIRST 1 EMP_ID FROM EMPLOYE WHERE EMP_IDCLI = CLI_ID) AS EMP_ID "
-         "FROM CLIENTS WHERE CLI_ID = :client",
+  sql << "SELECT " << ColonnesInformationClient() << " FROM CLIENTS WHERE CLI_ID = :client",
       soci::use(id, "client"), soci::into(ligne);
   if (!sql.got_data()) return std::nullopt;
-  TEnr_InformationClient c;
-  c.ID = EntierColonne(ligne, "CLI_ID", -1);
-  c.Nom = TexteColonne(ligne, "CLI_NOM");
-  c.Prenom = TexteColonne(ligne, "CLI_PRENOM");
-  c.Portable = TexteColonne(ligne, "CLI_PORTABLE");
-  c.Email = TexteColonne(ligne, "CLI_EMAIL");
-  c.Employe = ligne.get_indicator("EMP_ID") != soci::i_null;
-  return c;
+  return InformationClientDepuisLigne(ligne);
 }
 
 // The members both lists share, in the browser's order.

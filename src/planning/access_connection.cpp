@@ -24,14 +24,14 @@ void TConnexionAcces::ContexteActivation() {
     EcrireFichierLog("ContexteActivation: base déconnectée");
     return;
   }
-  const auto& centres = ListeCentre();
-  if (iIndiceCentre_ < 0 || static_cast<std::size_t>(iIndiceCentre_) >= centres.size()) {
+  const auto centre = CodeCentreIndice(iIndiceCentre_);
+  if (!centre) {
     EcrireFichierLog("Activation contexte - Erreur centre " + std::to_string(iIndiceCentre_));
     return;
   }
   try {
     TTransaction tr(*dbBorne_, ModeTransaction::Ecriture);
-    const int code = centres[static_cast<std::size_t>(iIndiceCentre_)].CodeCentre;
+    const int code = *centre;
     *dbBorne_ << "EXECUTE PROCEDURE CONTEXT_ACTIVATION(0, :centre, :programme)",
         soci::use(code, "centre"), soci::use(sProgramme_, "programme");
     tr.Valider();

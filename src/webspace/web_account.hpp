@@ -4,11 +4,12 @@
 // another person's.
 
 #include "webspace/web_answer.hpp"
+#include "webspace/web_params.hpp"
 
 namespace valdrix {
 
 class TServeurWeb;
-class ParametresWeb;
+
 
 // 20201 MOT_DE_PASSE: the person changes their own code.
 TResultatWeb ModifierMDP(TServeurWeb& web, const ParametresWeb& p);

@@ -7,17 +7,18 @@
 #include "db/date_texts.hpp"
 #include "db/message_queue.hpp"
 #include "db/personal_code.hpp"
-#include "db/row_reader.hpp"
 #include "db/sql_errors.hpp"
 #include "db/transaction.hpp"
 #include "db/typed_text.hpp"
 #include "webspace/secure_ids.hpp"
+#include "webspace/web_account_data.hpp"
+#include "webspace/web_login_data.hpp"
 #include "webspace/web_members.hpp"
 #include "webspace/web_params.hpp"
 #include "webspace/web_server.hpp"
 #include "webspace/web_session_store.hpp"
 
-#include <soci/soci.h>
+#include <soci/soci-backend.h>
 
 namespace valdrix {
 namespace {
@@ -49,130 +50,44 @@ void EnregistrerSession(TServeurWeb& web) {
   s.idEmploye = c.idEmploye;
 }
 
-// The person of a code recovery, from CLIENTS or INTERNET_CLIENTS.
-struct Demandeur {
-  std::int64_t id = -1;
-  bool bInternet = false;
-  std::string sCode;
-  std::string sNom;
-  std::string sPrenom;
-  std::string sJeton;
-  DateHeure dtExpiration;
-  bool bColonnesJeton = true;  // the table has the recovery columns
-};
-
-std::optional<Demandeur> DemandeurClient(const std::string& emailMajuscules) {
-  TOperation op(ModeTransaction::Lecture);
-  soci::row r;
-  op.sql() << "SELECT FIRST 1 CLI_ID, CLI_RESERVATION, CLI_NOM, CLI_PRENOM, CLI_RECOVER_HASH, "
-              "CLI_RECOVER_EXPIRATION FROM CLIENTS WHERE (UPPER(CLI_EMAIL) = :email)",
-      soci::use(emailMajuscules, "email"), soci::into(r);
-  if (!op.sql().got_data()) return std::nullopt;
-  Demandeur d;
-  d.id = EntierColonne(r, "CLI_ID", -1);
-  d.sCode = TexteColonne(r, "CLI_RESERVATION");
-  d.sNom = TexteColonne(r, "CLI_NOM");
-  d.sPrenom = TexteColonne(r, "CLI_PRENOM");
-  d.sJeton = TexteColonne(r, "CLI_RECOVER_HASH");
-  d.dtExpiration = DateColonne(r, "CLI_RECOVER_EXPIRATION");
-  return d;
-}
-
-Demandeur DemandeurInternetDepuisLigne(const soci::row& r, bool bColonnesJeton) {
-  Demandeur d;
-  d.bInternet = true;
-  d.bColonnesJeton = bColonnesJeton;
-  d.id = EntierColonne(r, "ICLI_ID", -1);
-  d.sCode = TexteColonne(r, "ICLI_RESERVATION");
-  d.sNom = TexteColonne(r, "ICLI_NOM");
-  d.sPrenom = TexteColonne(r, "ICLI_PRENOM");
-  if (bColonnesJeton) {
-    d.sJeton = TexteColonne(r, "ICLI_RECOVER_HASH");
-    d.dtExpiration = DateColonne(r, "ICLI_RECOVER_EXPIRATION");
-  }
-  return d;
-}
-
-std::optional<Demandeur> DemandeurInternet(const std::string& emailMajuscules) {
+std::optional<TEnr_DemandeurCode> DemandeurInternet(const std::string& emailMajuscules) {
   try {
     TOperation op(ModeTransaction::Lecture);
-    soci::row r;
-    op.sql() << "SELECT FIRST 1 ICLI_ID, ICLI_RESERVATION, ICLI_NOM, ICLI_PRENOM, "
-                "ICLI_RECOVER_EXPIRATION, ICLI_RECOVER_HASH FROM INTERNET_CLIENTS WHERE "
-                "(UPPER(ICLI_EMAIL) = :email)",
-        soci::use(emailMajuscules, "email"), soci::into(r);
-    if (!op.sql().got_data()) return std::nullopt;
-    return DemandeurInternetDepuisLigne(r, true);
+    return LireDemandeurInternet(op.sql(), emailMajuscules, true);
   } catch (const soci::soci_error&) {
     // A database whose web prospects have no recovery columns yet: asked again without them.
   }
   TOperation op(ModeTransaction::Lecture);
-  soci::row r;
-  op.sql() << "SELECT FIRST 1 ICLI_ID, ICLI_RESERVATION, ICLI_NOM, ICLI_PRENOM FROM "
-              "INTERNET_CLIENTS WHERE (UPPER(ICLI_EMAIL) = :email)",
-      soci::use(emailMajuscules, "email"), soci::into(r);
-  if (!op.sql().got_data()) return std::nullopt;
-  return DemandeurInternetDepuisLigne(r, false);
+  return LireDemandeurInternet(op.sql(), emailMajuscules, false);
 }
 
 // A member without a code gets the one the club gives by default: the digest of the surname
 // followed by the first name.
-void DonnerCodeParDefaut(Demandeur& d) {
+void DonnerCodeParDefaut(TEnr_DemandeurCode& d) {
   EcrireFichierLog("Client sans code");
-  d.sCode = MD5Texte(d.sNom + d.sPrenom);
-  EcrireFichierLog("Client sans code (" + std::to_string(d.id) + ")");
+  d.sCode = MD5Texte(d.client.Nom + d.client.Prenom);
+  EcrireFichierLog("Client sans code (" + std::to_string(d.client.idClient) + ")");
   TOperation op(ModeTransaction::Ecriture);
-  const long long id = d.id;
-  op.sql() << "UPDATE CLIENTS SET CLI_RESERVATION = :code WHERE CLI_ID = :id",
-      soci::use(d.sCode, "code"), soci::use(id, "id");
+  EnregistrerCode(op.sql(), d.client.idClient, false, d.sCode);
   op.Valider();
 }
 
 // A token still valid is sent again; otherwise a new one, valid two hours.
-void PreparerJeton(Demandeur& d, DateHeure maintenant) {
+void PreparerJeton(TEnr_DemandeurCode& d, DateHeure maintenant) {
   if (!d.sJeton.empty() && d.dtExpiration >= maintenant) return;
   d.sJeton = NouveauGUID();
   d.dtExpiration = DateHeure(maintenant.Jours() + DEUX_HEURES);
   if (!d.bColonnesJeton) return;
   TOperation op(ModeTransaction::Ecriture);
-  const long long id = d.id;
-  const std::string requete =
-      d.bInternet ? "UPDATE INTERNET_CLIENTS SET ICLI_RECOVER_HASH = :jeton, ICLI_RECOVER_EXPIRATION "
-                    "= DATEADD(HOUR, 2, CURRENT_TIMESTAMP) WHERE ICLI_ID = :id"
-                  : "UPDATE CLIENTS SET CLI_RECOVER_HASH = :jeton, CLI_RECOVER_EXPIRATION = "
-                    "DATEADD(HOUR, 2, CURRENT_TIMESTAMP) WHERE CLI_ID = :id";
-  op.sql() << requete, soci::use(d.sJeton, "jeton"), soci::use(id, "id");
+  EnregistrerJeton(op.sql(), d);
   op.Valider();
 }
 
-struct Modele {
-  std::string sMessage;
-  std::string sSujet;
-};
-
-Modele LireModeleRecuperation() {
-  TOperation op(ModeTransaction::Lecture);
-  soci::blob corps(op.sql());
-  soci::indicator indCorps = soci::i_null;
-  std::string sujet;
-  std::string copie;
-  soci::indicator indSujet = soci::i_null;
-  soci::indicator indCopie = soci::i_null;
-  op.sql() << "SELECT FIRST 1 DOC_EMAIL, DOC_SUJET, DOC_COPIE FROM DOCUMENT WHERE (DOC_TYPE = 18) "
-              "AND (DOC_DEFAUT = -1)",
-      soci::into(corps, indCorps), soci::into(sujet, indSujet), soci::into(copie, indCopie);
-  Modele m;
-  if (!op.sql().got_data()) return m;
-  m.sMessage = LireBlob(corps, indCorps).value_or("");
-  if (indSujet != soci::i_null) m.sSujet = sujet;
-  return m;
-}
-
-std::string Remplacer(std::string texte, const Demandeur& d, const std::string& lien,
+std::string Remplacer(std::string texte, const TEnr_DemandeurCode& d, const std::string& lien,
                       const std::string& centre, DateHeure maintenant, bool bAvecCode) {
-  const std::string id = std::to_string(d.id);
-  texte = RemplacerTout(std::move(texte), "%1", d.sNom);
-  texte = RemplacerTout(std::move(texte), "%2", d.sPrenom);
+  const std::string id = std::to_string(d.client.idClient);
+  texte = RemplacerTout(std::move(texte), "%1", d.client.Nom);
+  texte = RemplacerTout(std::move(texte), "%2", d.client.Prenom);
   texte = RemplacerTout(std::move(texte), "%3", lien);
   texte = RemplacerTout(std::move(texte), "%4", id);
   texte = RemplacerTout(std::move(texte), "%5", d.sJeton);
@@ -248,22 +163,30 @@ TResultatWeb DemandeDeCode(TServeurWeb& web, const ParametresWeb& p) {
   const std::string emailMajuscules = MajusculesUtf8(email);
   const DateHeure maintenant = DateHeure::Maintenant();
   try {
-    std::optional<Demandeur> d = DemandeurClient(emailMajuscules);
+    std::optional<TEnr_DemandeurCode> d;
+    {
+      TOperation op(ModeTransaction::Lecture);
+      d = LireDemandeurClient(op.sql(), emailMajuscules);
+    }
     if (d) {
       if (d->sCode.empty()) DonnerCodeParDefaut(*d);
     } else {
       d = DemandeurInternet(emailMajuscules);
       if (!d) return {INVALID_LOGIN};
       EcrireFichierLog("Client Internet");
-      EcrireFichierLog("Client Internet (" + std::to_string(d->id) + ")");
+      EcrireFichierLog("Client Internet (" + std::to_string(d->client.idClient) + ")");
     }
     PreparerJeton(*d, maintenant);
 
-    Modele modele = LireModeleRecuperation();
+    TEnr_ModeleEmail modele;
+    {
+      TOperation op(ModeTransaction::Lecture);
+      modele = LireModeleRecuperation(op.sql());
+    }
     if (modele.sMessage.empty()) return {INVALID_ID};
     const TReglagesServeurWeb& reglages = web.Reglages();
     const std::string lien = reglages.sPageCode + reglages.sCodeClient + "/setPassword?token=" +
-                             d->sJeton + "&id=" + std::to_string(d->id);
+                             d->sJeton + "&id=" + std::to_string(d->client.idClient);
     const std::string centre = web.NomCentre();
     const std::string message = Remplacer(modele.sMessage, *d, lien, centre, maintenant, true);
     std::string sujet = Remplacer(modele.sSujet, *d, lien, centre, maintenant, false);
@@ -271,7 +194,8 @@ TResultatWeb DemandeDeCode(TServeurWeb& web, const ParametresWeb& p) {
       const std::string& libelle = Traductions()[4373];
       sujet = centre + ": " + (libelle.empty() ? std::string("Demande du code de réservation") : libelle);
     }
-    const bool envoye = StockerEmail(web.iIndiceCentre, email, sujet, message, d->bInternet ? 0 : d->id);
+    const bool envoye =
+        StockerEmail(web.iIndiceCentre, email, sujet, message, d->bInternet ? 0 : d->client.idClient);
     return {envoye ? NO_ERROR : SQL};
   } catch (const std::exception& e) {
     EcrireFichierLog("ServeurWeb.DemandeDeCode: " + MessageErreurSql(e));
@@ -291,10 +215,7 @@ TResultatWeb Email_TesterPresence(TServeurWeb& /*web*/, const ParametresWeb& p) 
   if (NombreCaracteres(email) > LONGUEUR_EMAIL_BASE) return {NO_ERROR};
   try {
     TOperation op(ModeTransaction::Lecture);
-    soci::row r;
-    op.sql() << "SELECT FIRST 1 CLI_ID FROM CLIENTS WHERE UPPER(CLI_EMAIL) = :email",
-        soci::use(email, "email"), soci::into(r);
-    return {op.sql().got_data() ? PREVENT_CLIENT_DUPLICATION : NO_ERROR};
+    return {EmailClientPresent(op.sql(), email) ? PREVENT_CLIENT_DUPLICATION : NO_ERROR};
   } catch (const std::exception& e) {
     EcrireFichierLog("ServeurWeb.Email_TesterPresence: " + MessageErreurSql(e));
     return {SQL};

@@ -3,11 +3,12 @@
 // uses before being logged in.
 
 #include "webspace/web_answer.hpp"
+#include "webspace/web_params.hpp"
 
 namespace valdrix {
 
 class TServeurWeb;
-class ParametresWeb;
+
 
 // 20001 IDENTIFICATION: by e-mail or member identifier, and personal code.
 TResultatWeb Identification(TServeurWeb& web, const ParametresWeb& p);

@@ -1,8 +1,9 @@
 #include "webspace/web_members.hpp"
 
-#include "db/row_reader.hpp"
-#include "db/personal_code.hpp"
+#include "db/client_columns.hpp"
 #include "db/date_texts.hpp"
+#include "db/personal_code.hpp"
+#include "db/row_reader.hpp"
 #include "db/typed_text.hpp"
 
 #include <soci/soci.h>
@@ -10,17 +11,49 @@
 namespace valdrix {
 namespace {
 
-constexpr const char* COLONNES_CLIENT =
-    "SELECT CLI_ID, CLI_NOM, CLI_PRENOM, CLI_TYPE, EMP_ID, CLI_PORTABLE, CLI_EMAIL, "
-    "CLI_CONTACT_SMS, CLI_CONTACT_EMAIL, CLI_CONTACT_COURRIER, CLI_CONTACT_TELEPHONE, "
-    "CLI_NAISSANCE, COALESCE((SELECT FIRST 1 CMES_VALEUR FROM CLIENTS_MESURE WHERE "
-    "(CMES_IDCLI = CLI_ID) AND (CMES_IDTPAR = 18) ORDER BY CMES_DATE DESC), 0) AS TAILLE, "
-    "CIV_SEXE, UPPER(CLI_RESERVATION) AS CODE FROM CLIENTS ";
+// The rows found by e-mail or identifier, in identifier order, with the stored code upper-cased
+// as CODE; the first whose code matches.
+template <class Conversion>
+std::optional<TEnr_Client> PremierCorrespondant(soci::session& sql, const std::string& requete,
+                                                const std::string& emailMajuscules,
+                                                std::int64_t idClient, const std::string& code,
+                                                bool bClairAccepte, Conversion conversion) {
+  const long long id = idClient;
+  std::optional<TEnr_Client> trouve;
+  auto examiner = [&](const soci::row& r) {
+    // Every candidate is compared, so the time taken does not tell which one matched.
+    const bool correspond = CodeCorrespond(TexteColonne(r, "CODE"), code, bClairAccepte);
+    if (correspond && !trouve) trouve = conversion(r);
+  };
+  if (emailMajuscules.empty()) {
+    soci::rowset<soci::row> lignes = (sql.prepare << requete, soci::use(id, "id"));
+    for (const soci::row& r : lignes) examiner(r);
+  } else {
+    soci::rowset<soci::row> lignes =
+        (sql.prepare << requete, soci::use(emailMajuscules, "email"), soci::use(id, "id"));
+    for (const soci::row& r : lignes) examiner(r);
+  }
+  return trouve;
+}
 
-constexpr const char* COLONNES_CLIENT_INTERNET =
-    "SELECT ICLI_ID, ICLI_NOM, ICLI_PRENOM, ICLI_PORTABLE, ICLI_EMAIL, ICLI_CONTACT_SMS, "
-    "ICLI_CONTACT_EMAIL, ICLI_CONTACT_COURRIER, ICLI_CONTACT_TELEPHONE, ICLI_NAISSANCE, "
-    "UPPER(ICLI_RESERVATION) AS CODE FROM INTERNET_CLIENTS ";
+// An e-mail longer than the column cannot be anybody's: it is looked for as no e-mail.
+std::string EmailCherche(const std::string& emailMajuscules) {
+  return NombreCaracteres(emailMajuscules) > LONGUEUR_EMAIL_BASE ? std::string() : emailMajuscules;
+}
+
+}  // namespace
+
+const std::string& ColonnesClient() {
+  static const std::string colonnes =
+      std::string("CLI_ID, CLI_NOM, CLI_PRENOM, CLI_PORTABLE, CLI_EMAIL, CLI_CONTACT_SMS, "
+                  "CLI_CONTACT_EMAIL, CLI_CONTACT_COURRIER, CLI_CONTACT_TELEPHONE, CLI_NAISSANCE, ") +
+      SQL_EMPLOYE_DU_CLIENT + ", " + SQL_TAILLE_DU_CLIENT + ", " + SQL_SEXE_DU_CLIENT;
+  return colonnes;
+}
+
+const char* const COLONNES_CLIENT_INTERNET =
+    "ICLI_ID, ICLI_NOM, ICLI_PRENOM, ICLI_PORTABLE, ICLI_EMAIL, ICLI_CONTACT_SMS, "
+    "ICLI_CONTACT_EMAIL, ICLI_CONTACT_COURRIER, ICLI_CONTACT_TELEPHONE, ICLI_NAISSANCE";
 
 TEnr_Client ClientDepuisLigne(const soci::row& r) {
   TEnr_Client c;
@@ -63,43 +96,10 @@ TEnr_Client ClientInternetDepuisLigne(const soci::row& r) {
   return c;
 }
 
-// The rows found by e-mail or identifier, in identifier order; the first whose code matches.
-template <class Conversion>
-std::optional<TEnr_Client> PremierCorrespondant(soci::session& sql, const std::string& requete,
-                                                const std::string& emailMajuscules,
-                                                std::int64_t idClient, const std::string& code,
-                                                bool bClairAccepte, Conversion conversion) {
-  const long long id = idClient;
-  std::optional<TEnr_Client> trouve;
-  auto examiner = [&](const soci::row& r) {
-    // Every candidate is compared, so the time taken does not tell which one matched.
-    const bool correspond = CodeCorrespond(TexteColonne(r, "CODE"), code, bClairAccepte);
-    if (correspond && !trouve) trouve = conversion(r);
-  };
-  if (emailMajuscules.empty()) {
-    soci::rowset<soci::row> lignes = (sql.prepare << requete, soci::use(id, "id"));
-    for (const soci::row& r : lignes) examiner(r);
-  } else {
-    soci::rowset<soci::row> lignes =
-        (sql.prepare << requete, soci::use(emailMajuscules, "email"), soci::use(id, "id"));
-    for (const soci::row& r : lignes) examiner(r);
-  }
-  return trouve;
-}
-
-// An e-mail longer than the column cannot be anybody's: it is looked for as no e-mail.
-std::string EmailCherche(const std::string& emailMajuscules) {
-  return NombreCaracteres(emailMajuscules) > LONGUEUR_EMAIL_BASE ? std::string() : emailMajuscules;
-}
-
-}  // namespace
-
 std::optional<TEnr_Client> LireClient(soci::session& sql, std::int64_t idClient) {
   const long long id = idClient;
   soci::row r;
-  sql << std::string(COLONNES_CLIENT) +
-             "LEFT JOIN CIVILITE ON (CIV_ID = CLI_IDCIV) LEFT JOIN EMPLOYE ON (EMP_IDCLI = CLI_ID) "
-             "WHERE CLI_ID = :id ROWS 1",
+  sql << "SELECT " << ColonnesClient() << " FROM CLIENTS WHERE CLI_ID = :id",
       soci::use(id, "id"), soci::into(r);
   if (!sql.got_data()) return std::nullopt;
   return ClientDepuisLigne(r);
@@ -108,8 +108,8 @@ std::optional<TEnr_Client> LireClient(soci::session& sql, std::int64_t idClient)
 std::optional<TEnr_Client> LireClientInternet(soci::session& sql, std::int64_t idClient) {
   const long long id = idClient;
   soci::row r;
-  sql << std::string(COLONNES_CLIENT_INTERNET) + "WHERE ICLI_ID = :id", soci::use(id, "id"),
-      soci::into(r);
+  sql << "SELECT " << COLONNES_CLIENT_INTERNET << " FROM INTERNET_CLIENTS WHERE ICLI_ID = :id",
+      soci::use(id, "id"), soci::into(r);
   if (!sql.got_data()) return std::nullopt;
   return ClientInternetDepuisLigne(r);
 }
@@ -121,10 +121,11 @@ std::optional<TEnr_Client> IdentifierClient(soci::session& sql, const std::strin
   // must not open somebody else's record.
   const std::string qui = email.empty() ? "(CLI_ID = :id)"
                                         : "((UPPER(CLI_EMAIL) = :email) OR (CLI_ID = :id))";
-  const std::string requete = std::string(COLONNES_CLIENT) +
-                              "INNER JOIN CIVILITE ON (CIV_ID = CLI_IDCIV) "
-                              "LEFT JOIN EMPLOYE ON (EMP_IDCLI = CLI_ID) WHERE " +
-                              qui + " AND (CLI_RESERVATION IS NOT NULL) ORDER BY CLI_ID";
+  // A person without a civility does not log in.
+  const std::string requete = "SELECT " + ColonnesClient() +
+                              ", UPPER(CLI_RESERVATION) AS CODE FROM CLIENTS INNER JOIN CIVILITE ON "
+                              "(CIV_ID = CLI_IDCIV) WHERE " + qui +
+                              " AND (CLI_RESERVATION IS NOT NULL) ORDER BY CLI_ID";
   return PremierCorrespondant(sql, requete, email, idClient, code, true, ClientDepuisLigne);
 }
 
@@ -134,7 +135,8 @@ std::optional<TEnr_Client> IdentifierClientInternet(soci::session& sql,
   const std::string email = EmailCherche(emailMajuscules);
   const std::string qui = email.empty() ? "(ICLI_ID = :id)"
                                         : "((UPPER(ICLI_EMAIL) = :email) OR (ICLI_ID = :id))";
-  const std::string requete = std::string(COLONNES_CLIENT_INTERNET) + "WHERE " + qui +
+  const std::string requete = std::string("SELECT ") + COLONNES_CLIENT_INTERNET +
+                              ", UPPER(ICLI_RESERVATION) AS CODE FROM INTERNET_CLIENTS WHERE " + qui +
                               " AND (ICLI_RESERVATION IS NOT NULL) ORDER BY ICLI_ID";
   return PremierCorrespondant(sql, requete, email, idClient, code, false, ClientInternetDepuisLigne);
 }

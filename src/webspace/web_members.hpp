@@ -5,6 +5,7 @@
 
 #include "webspace/web_types.hpp"
 
+#include <soci/row.h>
 #include <soci/session.h>
 
 #include <cstdint>
@@ -13,6 +14,16 @@
 #include <vector>
 
 namespace valdrix {
+
+// How every statement of the web space reads a person as a `TEnr_Client`: one select list and
+// one reader per table. The list of CLIENTS needs only CLIENTS in the FROM clause; a statement
+// adds its own joins, conditions and columns.
+const std::string& ColonnesClient();
+// Consent flags, birth date, sex, latest height; an employee link makes the person staff.
+TEnr_Client ClientDepuisLigne(const soci::row& ligne);
+extern const char* const COLONNES_CLIENT_INTERNET;
+// A web prospect: no employee, no height, no sex.
+TEnr_Client ClientInternetDepuisLigne(const soci::row& ligne);
 
 // The person of CLIENTS with this identifier (employee link, consent flags, birth date, sex,
 // latest height); nullopt when there is none.

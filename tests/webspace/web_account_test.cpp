@@ -6,6 +6,10 @@
 #include "db/personal_code.hpp"
 #include "webspace_fixture.hpp"
 
+#include <array>
+#include <map>
+#include <vector>
+
 namespace valdrix {
 namespace {
 
@@ -295,6 +299,95 @@ TEST_F(CompteWeb, ParameterLinks) {
   ASSERT_TRUE(r["id"].is_number());
   EXPECT_TRUE(Existe("SELECT CPAR_ID FROM CLIENTS_PARAMETRES WHERE CPAR_ID = " + std::to_string(r["id"].get<long long>()) +
                      " AND CPAR_IDCLI = 1000 AND CPAR_IDPARA = 3102 AND CPAR_CREATION_IDCTR = 1001"));
+}
+
+// Every column a record change may write, the same in both tables.
+constexpr std::array<const char*, 21> COLONNES_FICHE{
+    "NOM",          "PRENOM",        "PRENOM2",          "IDCIV",    "NAISSANCE",
+    "TELEPHONE",    "PORTABLE",      "ADRESSE1",         "ADRESSE2", "ADRESSE3",
+    "ADRESSE4",     "IDVIL",         "EMAIL",            "CONTACT_SMS", "CONTACT_EMAIL",
+    "CONTACT_COURRIER", "CONTACT_TELEPHONE", "RESERVATION", "UTILISATION_DONNEES",
+    "UTILISATION_DONNEES_PART", "NUMIDENTITE"};
+
+TEST_F(CompteWeb, ARecordChangeWritesTheKeysGivenAndLeavesEveryOtherColumn) {
+  // A member and a web prospect of their own, every column filled, gone again whatever happens.
+  const std::string valeurs =
+      "'ROBIN', 'Paul', 'MARC', 3001, '1980-05-06', '04 00 00 00 90', '06 00 00 00 90', 'a1', 'a2', "
+      "'a3', 'a4', 3012, 'paul.robin@example.org', 1, 1, 0, 1, '" + MD5Texte("essai") + "', -1, -1, 'ID-90'";
+  struct Nettoyage {
+    const test::BaseTest& base;
+    ~Nettoyage() {
+      base.Executer({"DELETE FROM CLIENTS WHERE CLI_ID = 1900", "DELETE FROM INTERNET_CLIENTS WHERE ICLI_ID = 3900"});
+    }
+  } nettoyage{Base()};
+  auto insertion = [&](const std::string& table, const std::string& prefixe, int id) {
+    std::string colonnes = prefixe + "ID";
+    for (const char* c : COLONNES_FICHE) colonnes += ", " + prefixe + c;
+    return "INSERT INTO " + table + " (" + colonnes + ") VALUES (" + std::to_string(id) + ", " + valeurs + ")";
+  };
+  Base().Executer({insertion("CLIENTS", "CLI_", 1900), insertion("INTERNET_CLIENTS", "ICLI_", 3900),
+                   "UPDATE INTERNET_CLIENTS SET ICLI_EMAIL = 'paul.robin.web@example.org' WHERE ICLI_ID = 3900"});
+
+  struct Cas {
+    const char* cle;
+    ordered_json valeur;
+    const char* colonne;
+    std::string attendu;
+  };
+  const std::vector<Cas> cas{
+      {"nom", "lefèvre", "NOM", "LEFÈVRE"},
+      {"prenom", " jean ", "PRENOM", "JEAN"},
+      {"secondPrenom", "NULL", "PRENOM2", "<null>"},
+      {"idCivilite", 3002, "IDCIV", "3002"},
+      {"naissance", "01-02-1985", "NAISSANCE", "1985-02-01"},
+      {"telephone", "", "TELEPHONE", "<null>"},
+      {"portable", "07 12", "PORTABLE", "07 12"},
+      {"adresse3", "Bât. C", "ADRESSE3", "Bât. C"},
+      {"idVille", "3013", "IDVIL", "3013"},
+      {"email", "p.robin@example.org", "EMAIL", "p.robin@example.org"},
+      {"contactSMS", 0, "CONTACT_SMS", "0"},
+      {"contactCourrier", 1, "CONTACT_COURRIER", "1"},
+      {"codeReservation", "Lune7", "RESERVATION", MD5Texte("Lune7")},
+      {"utilisationDonneesPartenaires", false, "UTILISATION_DONNEES_PART", "0"},
+      {"numeroIdentite", "null", "NUMIDENTITE", "<null>"},
+  };
+
+  struct Cible {
+    std::string session;
+    std::string table;
+    std::string prefixe;
+    int id;
+    ordered_json idClient;
+  };
+  // The web prospect first: its names are compared with the members', which still hold none
+  // of the new ones.
+  const std::string prospect = Connecter("paul.robin.web@example.org", "essai");
+  const std::string employe = Connecter("karim.dubois@example.org", "5678");
+  for (const Cible& cible : {Cible{prospect, "INTERNET_CLIENTS", "ICLI_", 3900, nullptr},
+                             Cible{employe, "CLIENTS", "CLI_", 1900, 1900}}) {
+    auto ligne = [&] {
+      std::string requete = "SELECT " + cible.prefixe + "ID";
+      for (const char* c : COLONNES_FICHE) {
+        requete += std::string(", COALESCE(CAST(") + cible.prefixe + c + " AS VARCHAR(200)), '<null>') AS " + c;
+      }
+      requete += " FROM " + cible.table + " WHERE " + cible.prefixe + "ID = " + std::to_string(cible.id);
+      auto sql = Base().Ouvrir();
+      soci::row r;
+      *sql << requete, soci::into(r);
+      std::map<std::string, std::string> l;
+      for (const char* c : COLONNES_FICHE) l[c] = r.get<std::string>(c);
+      return l;
+    };
+    for (const Cas& c : cas) {
+      auto attendu = ligne();
+      attendu[c.colonne] = c.attendu;
+      ordered_json commande{{"type", 20203}, {c.cle, c.valeur}};
+      if (!cible.idClient.is_null()) commande["idClient"] = cible.idClient;
+      const auto r = Sur(cible.session, commande);
+      ASSERT_EQ(r["idErreur"], 0) << cible.table << " " << c.cle << " " << r.dump() << JournalErreurs();
+      EXPECT_EQ(ligne(), attendu) << cible.table << " " << c.cle;
+    }
+  }
 }
 
 }  // namespace
