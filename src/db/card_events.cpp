@@ -29,15 +29,6 @@ std::optional<TEnr_CommandeCarte> LireDerniereCommande(soci::session& sql, const
   return c;
 }
 
-void DistribuerCommande(const TEnr_CommandeCarte& c, IDestinatairesCarte& destinataires) {
-  if ((c.iApplication & APPLICATION_BORNES) != 0) {
-    destinataires.InsertionCarteBornes(c.sCommande, c.sDestination);
-  }
-  if ((c.iApplication & APPLICATION_PLANNING) != 0) {
-    destinataires.InsertionCartePlanning(c.sCommande, c.sDestination);
-  }
-}
-
 bool TFiltreRepetition::Accepter(const std::string& commande, Instant maintenant) {
   if (commande != sDernierEvent_ || maintenant - dtDernierEvent_ > DELAI) return true;
   sDernierEvent_.clear();

@@ -1,7 +1,7 @@
 #pragma once
 // What a card presented at a club reader (and a change of the class planning) turns into: the
-// pending command of T_CONTROLE_ACCES, the 2-second repeat rule, and the delivery to the kiosk,
-// instant-planning and planning-TV sessions through the front that holds them.
+// pending command of T_CONTROLE_ACCES, the 2-second repeat rule, and what the data module tells
+// whoever hands the events on to the sessions (the event hub, push/event_hub.hpp).
 
 #include <soci/session.h>
 
@@ -11,22 +11,6 @@
 #include <string_view>
 
 namespace valdrix {
-
-// Implemented by whoever holds the live sessions; called on the core thread.
-class IDestinatairesCarte {
- public:
-  virtual ~IDestinatairesCarte() = default;
-  // `InsertionCarte(sCommande)` of every live interactive-kiosk session, or, when `sDestination`
-  // is not empty, only of those whose idSession equals it (EstDestinataire).
-  virtual void InsertionCarteBornes(const std::string& /*sCommande*/,
-                                    const std::string& /*sDestination*/) {}
-  // The same for the instant-planning sessions.
-  virtual void InsertionCartePlanning(const std::string& /*sCommande*/,
-                                      const std::string& /*sDestination*/) {}
-  // The planning changed: `NotificationPlanning` of every live planning-TV session, then, when
-  // the list's first slot holds a session, its `NotificationEffacement`. Nothing without one.
-  virtual void NotificationPlanningTV() {}
-};
 
 // Whether a session receives a command sent to `sDestination` (empty: every session).
 bool EstDestinataire(std::string_view idSession, std::string_view sDestination);
@@ -45,8 +29,17 @@ struct TEnr_CommandeCarte {
 // The newest type-3 command from or to `adresse`; nullopt when there is none.
 std::optional<TEnr_CommandeCarte> LireDerniereCommande(soci::session& sql, const std::string& adresse);
 
-// Hands a command to the applications its flags name.
-void DistribuerCommande(const TEnr_CommandeCarte& commande, IDestinatairesCarte& destinataires);
+// What the data module tells of the database's events, on the core thread. It must return at
+// once: whatever the sessions do with an event happens elsewhere.
+class IPublicationEvenements {
+ public:
+  virtual ~IPublicationEvenements() = default;
+  // A card was presented at a reader: its command, with the applications its flags name
+  // (APPLICATION_BORNES, APPLICATION_PLANNING) and its destination ("" for every session).
+  virtual void CartePresentee(const TEnr_CommandeCarte& commande) = 0;
+  // Reservations were made or cancelled: the planning TV's queue (T_PLANNING_TV) has changes.
+  virtual void PlanningModifie() = 0;
+};
 
 // A card presented twice within 2 seconds is delivered once; the repeat empties the memory, so
 // a third presentation is delivered again.

@@ -7,7 +7,6 @@
 
 #include <soci/soci.h>
 
-#include <algorithm>
 #include <ctime>
 
 namespace valdrix {
@@ -115,14 +114,8 @@ DateHeure TdmInterface::DernierEvent() const {
   return DateHeure::DepuisHeureSysteme(filtre_.Dernier());
 }
 
-void TdmInterface::AjouterDestinataires(IDestinatairesCarte& destinataires) {
-  if (std::find(destinataires_.begin(), destinataires_.end(), &destinataires) == destinataires_.end()) {
-    destinataires_.push_back(&destinataires);
-  }
-}
-
-void TdmInterface::RetirerDestinataires(IDestinatairesCarte& destinataires) {
-  std::erase(destinataires_, &destinataires);
+void TdmInterface::DefinirPublication(std::shared_ptr<IPublicationEvenements> publication) {
+  publication_ = std::move(publication);
 }
 
 std::optional<TEnr_CommandeCarte> TdmInterface::LireCommande(const std::string& adresse) {
@@ -143,10 +136,10 @@ std::optional<TEnr_CommandeCarte> TdmInterface::LireCommande(const std::string& 
 }
 
 void TdmInterface::evtControleAlert(const std::string& nom) {
-  // Holders may come and go while a delivery runs.
-  const std::vector<IDestinatairesCarte*> destinataires = destinataires_;
+  // Kept for the whole event, should it be replaced meanwhile.
+  const std::shared_ptr<IPublicationEvenements> publication = publication_;
   if (nom == "PLANNING_TV") {
-    for (IDestinatairesCarte* d : destinataires) d->NotificationPlanningTV();
+    if (publication) publication->PlanningModifie();
     return;
   }
   const TEnr_Interface& c = ConfigInterface();
@@ -160,7 +153,7 @@ void TdmInterface::evtControleAlert(const std::string& nom) {
     const auto commande = LireCommande(adresse);
     if (!commande || commande->sCommande.empty()) return;
     if (!filtre_.Accepter(commande->sCommande, options_.horloge())) return;
-    for (IDestinatairesCarte* d : destinataires) DistribuerCommande(*commande, *d);
+    if (publication) publication->CartePresentee(*commande);
     filtre_.Noter(commande->sCommande, options_.horloge());
   } catch (const std::exception& e) {
     EcrireFichierLog(std::string("evtControleAlert: ") + e.what());

@@ -4,8 +4,9 @@
 // watches the database every 15 minutes (rebuilding the definition when it stops answering),
 // and listens to the card and planning events ("ACCES_3_<address>", "PLANNING_TV").
 //
-// Threads: everything here runs on the core executor (start, timers, event delivery); the
-// Firebird callback thread only posts to it.
+// Threads: everything here runs on the core executor (start, timers, the reading of a card
+// command); the Firebird callback thread only posts to it. The events are handed to the
+// publication, which returns at once: the sessions' work never runs here.
 
 #include "db/card_events.hpp"
 #include "db/firebird_events.hpp"
@@ -56,10 +57,9 @@ class TdmInterface final : public IEvenements {
   // One round of the database watch.
   void timControleConnexionTimer();
 
-  // The fronts holding kiosk, instant-planning and planning-TV sessions. A registered holder
-  // stays valid until it is removed.
-  void AjouterDestinataires(IDestinatairesCarte& destinataires);
-  void RetirerDestinataires(IDestinatairesCarte& destinataires);
+  // Who is told of the cards and planning changes (the event hub); none: nobody. Set on the
+  // core thread.
+  void DefinirPublication(std::shared_ptr<IPublicationEvenements> publication);
 
  private:
   void ArmerControle();
@@ -73,7 +73,7 @@ class TdmInterface final : public IEvenements {
   std::unique_ptr<TEcouteFirebird> evtControle_;
   boost::asio::steady_timer timControleConnexion_;
   std::shared_ptr<bool> vivant_ = std::make_shared<bool>(true);
-  std::vector<IDestinatairesCarte*> destinataires_;
+  std::shared_ptr<IPublicationEvenements> publication_;
   bool bEventEnCours_ = false;
   TFiltreRepetition filtre_;
 };

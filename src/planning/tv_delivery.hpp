@@ -1,35 +1,20 @@
 #pragma once
-// A reservation made or cancelled reaches the planning TV screens: the data module's
-// "PLANNING_TV" event hands the queued changes to every planning TV session of the front, in
-// list order, then the first slot's session clears what they were shown.
+// A reservation made or cancelled reaches the planning TV screens: on the database's
+// "PLANNING_TV" event the event hub reads the queue once with this reading, then hands the
+// changes to every screen, the first one clearing them (push/event_hub.hpp).
 
-#include "db/card_events.hpp"
-#include "http/session_lists.hpp"
+#include "push/event_hub.hpp"
 
-#include <boost/asio/io_context.hpp>
-
-#include <memory>
+#include <cstdint>
+#include <optional>
 
 namespace valdrix {
 
-class TdmInterface;
-
-class TDestinatairesPlanningTV final : public IDestinatairesCarte {
- public:
-  explicit TDestinatairesPlanningTV(ListeSessions& ecrans) : ecrans_(ecrans) {}
-
-  // The queue is read up to its newest change first: a change committed while the screens are
-  // told is neither shown nor cleared now, its own event brings it.
-  void NotificationPlanningTV() override;
-
- private:
-  ListeSessions& ecrans_;
-};
-
-// The planning TV as the program plugs it in: the factory of its sessions for the front, and the
-// planning events of `dm` delivered to the sessions of `sessions`. The delivery belongs to the
-// factory, so it ends with the front's lists it reads, and leaves `dm` when it ends.
-FabriqueSession BrancherPlanningTV(TListesSessions& sessions, const std::shared_ptr<TdmInterface>& dm,
-                                   boost::asio::io_context& reseau);
+// The changes queued after `idApres`, up to the newest one, read on a pooled connection; nullopt
+// when none is newer. The newest change is read first: one committed while the screens are told
+// is neither shown nor cleared now, its own event brings it. Changes that cannot be read give an
+// empty lot that still names the newest one, so that the queue is cleared all the same: a
+// failed notification never keeps it.
+std::optional<TLotChangementsPlanning> LireChangementsPlanningTV(std::int64_t idApres);
 
 }  // namespace valdrix

@@ -64,20 +64,22 @@ std::optional<std::int64_t> DernierChangementTV(soci::session& sql) {
   return idMax;
 }
 
-std::vector<TEnr_ChangementPlanning> LireChangementsTV(soci::session& sql, std::int64_t idMax) {
+std::vector<TEnr_ChangementPlanning> LireChangementsTV(soci::session& sql, std::int64_t idApres, std::int64_t idMax) {
   struct Ligne {
     TEnr_ChangementPlanning changement;
     std::int64_t idClient = -1;
   };
   std::vector<Ligne> lignes;
+  const long long apres = idApres;
   const long long max = idMax;
   {
     soci::rowset<soci::row> rs =
         (sql.prepare << "SELECT TPTV_TYPE, PDEC_IDCLI, PDEC_IDPLAN, PLAN_IDPTAC, PDEC_NOMBRE, PDEC_NOMCLIENT, "
                         "PLAN_DEBUT, PTAC_LIBELLE, TPTV_ID FROM T_PLANNING_TV INNER JOIN PLANNING_DETAIL_CLIENT ON "
                         "(PDEC_ID = TPTV_IDPDEC) INNER JOIN PLANNING ON (PLAN_ID = PDEC_IDPLAN) INNER JOIN "
-                        "PLANNING_TACHE ON (PTAC_ID = PLAN_IDPTAC) WHERE TPTV_ID <= :max ORDER BY TPTV_ID",
-         soci::use(max, "max"));
+                        "PLANNING_TACHE ON (PTAC_ID = PLAN_IDPTAC) WHERE TPTV_ID > :apres AND TPTV_ID <= :max "
+                        "ORDER BY TPTV_ID",
+         soci::use(apres, "apres"), soci::use(max, "max"));
     for (const soci::row& r : rs) {
       Ligne l;
       TEnr_ChangementPlanning& c = l.changement;

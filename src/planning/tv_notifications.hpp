@@ -18,8 +18,9 @@ namespace valdrix {
 // telling the screens, so that the clearing that follows stays within what they were shown.
 std::optional<std::int64_t> DernierChangementTV(soci::session& sql);
 
-// The queued changes up to `idMax`, oldest first, as the 60004 message tells them.
-std::vector<TEnr_ChangementPlanning> LireChangementsTV(soci::session& sql, std::int64_t idMax);
+// The queued changes after `idApres` up to `idMax`, oldest first, as the 60004 message tells
+// them.
+std::vector<TEnr_ChangementPlanning> LireChangementsTV(soci::session& sql, std::int64_t idApres, std::int64_t idMax);
 
 // Removes the queued changes up to `idMax`; later ones wait for their own event.
 void EffacerChangementsTV(soci::session& sql, std::int64_t idMax);

@@ -1,6 +1,7 @@
-#include "db/card_events.hpp"
+// The pure rules of the card path. Which sessions a card's flags and destination reach is the
+// event hub's, tested with it (tests/push/event_hub_test.cpp).
 
-#include "recording_recipients.hpp"
+#include "db/card_events.hpp"
 
 #include <gtest/gtest.h>
 
@@ -49,21 +50,6 @@ TEST(Destinataires, AnEmptyDestinationMeansEverySession) {
   EXPECT_TRUE(EstDestinataire("10.0.0.5", "10.0.0.5"));
   EXPECT_FALSE(EstDestinataire("10.0.0.5", "10.0.0.6"));
   EXPECT_FALSE(EstDestinataire("10.0.0.5", "10.0.0.50"));
-}
-
-TEST(Destinataires, TheApplicationFlagsChooseKiosksAndInstantPlanning) {
-  struct Cas {
-    int drapeaux;
-    std::size_t bornes;
-    std::size_t plannings;
-  };
-  for (const Cas c : {Cas{0, 0, 0}, Cas{1, 0, 0}, Cas{2, 1, 0}, Cas{4, 0, 1}, Cas{6, 1, 1},
-                      Cas{7, 1, 1}, Cas{8, 0, 0}}) {
-    test::DestinatairesEnregistres d;
-    DistribuerCommande({"{\"idCarte\":1}", c.drapeaux, "127.0.0.1", ""}, d);
-    EXPECT_EQ(d.Nombre("borne"), c.bornes) << c.drapeaux;
-    EXPECT_EQ(d.Nombre("acces"), c.plannings) << c.drapeaux;
-  }
 }
 
 }  // namespace

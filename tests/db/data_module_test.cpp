@@ -18,9 +18,9 @@ using namespace std::chrono_literals;
 using test::SuiteBase;
 
 // The data module on a core executor the test runs itself, with a clock it moves by hand, and
-// a front holding sessions. Database events come from rows committed by another connection;
-// a row queued for the planning screens afterwards serves as a barrier: its event is handed on
-// after the card's.
+// a stand-in for the event hub it publishes to. Database events come from rows committed by
+// another connection; a row queued for the planning screens afterwards serves as a barrier: its
+// event is handed on after the card's.
 class EvenementsCarte : public SuiteBase {
  protected:
   void SetUp() override {
@@ -28,7 +28,8 @@ class EvenementsCarte : public SuiteBase {
     maintenant_ = std::chrono::system_clock::now();
     dm_ = std::make_shared<TdmInterface>(
         coeur_, TdmInterface::Options{0ms, [this] { return maintenant_; }});
-    dm_->AjouterDestinataires(front_);
+    // The stand-in outlives the module's use of it.
+    dm_->DefinirPublication(std::shared_ptr<IPublicationEvenements>(std::shared_ptr<void>(), &front_));
     ASSERT_TRUE(dm_->ActiverEvent()) << JournalErreurs();
     Barriere();
   }
@@ -85,6 +86,9 @@ TEST_F(EvenementsCarte, ACardInsertedByAnotherConnectionReachesTheSessionsOnce) 
   ASSERT_EQ(front_.Nombre("acces"), 1u);
   EXPECT_EQ(front_.recus["borne"][0], "{\"idCarte\":100001}");
   EXPECT_EQ(front_.recus["acces"][0], "{\"idCarte\":100001}");
+  ASSERT_EQ(front_.cartes.size(), 1u);
+  EXPECT_EQ(front_.cartes[0].iApplication, 6);
+  EXPECT_EQ(front_.cartes[0].sDestination, "");
   EXPECT_EQ(dm_->DernierEvent(), DateHeure::DepuisHeureSysteme(maintenant_));
 }
 
@@ -144,47 +148,27 @@ TEST_F(EvenementsCarte, CardsOfAnotherServerAndOtherCommandsAreNotDelivered) {
   EXPECT_TRUE(front_.recus.empty());
 }
 
-TEST_F(EvenementsCarte, APlanningChangeGoesToThePlanningScreensAndLeavesTheQueue) {
-  dm_->RetirerDestinataires(front_);
-  test::DestinatairesEnregistres sansEcran;
-  sansEcran.bornes.clear();
-  sansEcran.plannings.clear();
-  dm_->AjouterDestinataires(sansEcran);
-  dm_->AjouterDestinataires(front_);
+TEST_F(EvenementsCarte, APlanningChangeIsToldOnceAndLeavesTheQueue) {
+  const int avant = front_.notificationsPlanningTV;
   Barriere();
-  // The holder without planning screens had nothing to do; the queue is the screens' to empty.
-  EXPECT_EQ(sansEcran.notificationsPlanningTV, 1);
-  EXPECT_TRUE(sansEcran.recus.empty());
+  // Told once, with no card; the queue is the screens' to empty.
+  EXPECT_EQ(front_.notificationsPlanningTV, avant + 1);
+  EXPECT_TRUE(front_.recus.empty());
   int enAttente = 0;
   auto sql = Base().Ouvrir();
   *sql << "SELECT COUNT(*) FROM T_PLANNING_TV", soci::into(enAttente);
   EXPECT_GE(enAttente, 2);
   FermerSession(std::move(sql));
-  dm_->RetirerDestinataires(sansEcran);
 }
 
-// A holder that, while receiving, asks for the card path again (a nested delivery).
-class FrontReentrant : public test::DestinatairesEnregistres {
- public:
-  TdmInterface* dm = nullptr;
-  void InsertionCarteBornes(const std::string& c, const std::string& d) override {
-    DestinatairesEnregistres::InsertionCarteBornes(c, d);
-    dm->evtControleAlert("ACCES_3_127.0.0.1");
-  }
-};
-
 TEST_F(EvenementsCarte, ACardEventDuringAnotherOneIsNotProcessedInsideIt) {
-  dm_->RetirerDestinataires(front_);
-  FrontReentrant reentrant;
-  reentrant.dm = dm_.get();
-  dm_->AjouterDestinataires(reentrant);
-  dm_->AjouterDestinataires(front_);
+  // While a card is being published, the card path is asked for again (a nested delivery).
+  front_.pendantCarte = [this] { dm_->evtControleAlert("ACCES_3_127.0.0.1"); };
   maintenant_ += 10s;
   Presenter("{\"idCarte\":100001}", 2);
   Barriere();
-  EXPECT_EQ(reentrant.Nombre("borne"), 1u);
   EXPECT_EQ(front_.Nombre("borne"), 1u);
-  dm_->RetirerDestinataires(reentrant);
+  front_.pendantCarte = nullptr;
 }
 
 TEST_F(EvenementsCarte, EventsOfOtherNamesAreIgnored) {

@@ -1,7 +1,8 @@
 #pragma once
 // The kiosk as the program runs it: the real HTTP server on a free port with the kiosk's
-// sessions, the demo club database, the data module's card events when a test asks for them,
-// and kiosk browsers that post from loopback addresses of their own (127.0.0.x: one kiosk each).
+// sessions, each subscribed to the event hub (on a small pool of its own), the demo club
+// database, the data module's card events published to the hub when a test asks for them, and
+// kiosk browsers that post from loopback addresses of their own (127.0.0.x: one kiosk each).
 
 #include "base/config.hpp"
 #include "base/json_helpers.hpp"
@@ -10,8 +11,8 @@
 #include "db/data_module.hpp"
 #include "db/pool.hpp"
 #include "http/http_server.hpp"
-#include "kiosk/kiosk_delivery.hpp"
 #include "kiosk/kiosk_session.hpp"
+#include "push/event_hub.hpp"
 #include "support/database_fixture.hpp"
 #include "support/websocket_client.hpp"
 
@@ -111,11 +112,12 @@ class SuiteBorne : public SuiteBase {
     ListeCentre().push_back(centre);
 
     for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { reseau_.run(); });
+    hub_ = std::make_shared<THubEvenements>(travailHub_, LecturePlanning());
     http_ = std::make_unique<TServeurHttp>(reseau_);
     // The program's factory, keeping each kiosk at hand for the test.
     http_->Sessions().DefinirFabrique(
         Application::Borne,
-        [this, fabrique = FabriqueBorne(reseau_, Dependances())](const ContexteSession& ctx) {
+        [this, fabrique = FabriqueBorne(reseau_, hub_, Dependances())](const ContexteSession& ctx) {
           SessionCreee creee = fabrique(ctx);
           std::lock_guard verrou(verrouBornes_);
           bornes_[ctx.idSession] = std::static_pointer_cast<TBorneInteractive>(creee.objet);
@@ -126,19 +128,24 @@ class SuiteBorne : public SuiteBase {
 
   void TearDown() override {
     threadCoeur_ = std::jthread();
-    fabriquesAvecCartes_ = nullptr;
     dm_.reset();
     http_.reset();
+    // What the hub still had to deliver is done before the sessions go.
+    travailHub_.Arreter();
     {
       std::lock_guard verrou(verrouBornes_);
       bornes_.clear();
     }
+    hub_.reset();
     garde_.reset();
     reseau_.stop();
     for (auto& t : threads_) t.join();
     if (auto pool = DefinirDefinitionBrenk(nullptr)) pool->Fermer();
     SuiteBase::TearDown();
   }
+
+  // How the hub reads the planning TV's queue: the planning TV's fixtures give it.
+  virtual LectureChangementsPlanning LecturePlanning() { return nullptr; }
 
   // What the kiosks do to the machine in a test: nothing that reaches other programs.
   virtual TBorneInteractive::Dependances Dependances() {
@@ -170,11 +177,11 @@ class SuiteBorne : public SuiteBase {
     return it == bornes_.end() ? nullptr : it->second;
   }
 
-  // The data module with its card events, delivering to the front's kiosk sessions. The core
-  // executor runs on a thread of the test.
+  // The data module with its card events, published to the hub. The core executor runs on a
+  // thread of the test.
   void ActiverEvenements() {
     dm_ = std::make_shared<TdmInterface>(coeur_, TdmInterface::Options{0ms, nullptr});
-    fabriquesAvecCartes_ = BrancherBornes(http_->Sessions(), dm_, reseau_);
+    dm_->DefinirPublication(hub_);
     ASSERT_TRUE(dm_->ActiverEvent()) << JournalErreurs();
     threadCoeur_ = std::jthread([this](std::stop_token arret) {
       while (!arret.stop_requested()) coeur_.run_for(20ms);
@@ -212,12 +219,13 @@ class SuiteBorne : public SuiteBase {
   boost::asio::io_context reseau_;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> garde_{reseau_.get_executor()};
   std::vector<std::thread> threads_;
+  PoolTravail travailHub_{4};
+  std::shared_ptr<THubEvenements> hub_;
   std::unique_ptr<TServeurHttp> http_;
 
   boost::asio::io_context coeur_;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> gardeCoeur_{coeur_.get_executor()};
   std::shared_ptr<TdmInterface> dm_;
-  FabriqueSession fabriquesAvecCartes_;
   std::jthread threadCoeur_;
 
   std::mutex verrouBornes_;

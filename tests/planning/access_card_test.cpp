@@ -1,11 +1,15 @@
 // Cards presented at a turnstile reach the instant-planning browsers: through the database's card
 // event to the screen the command names (or to all), pushed over each screen's own websocket.
 // The screen's private connection survives a database restart, and a card arriving in the middle
-// of the browser's requests never shares that connection with them.
+// of the browser's requests never shares that connection with them. A screen whose request is
+// stuck in the database holds up neither the kiosks' cards nor the core thread.
 
 #include "access_fixture.hpp"
 
+#include <boost/asio/post.hpp>
+
 #include <atomic>
+#include <future>
 #include <thread>
 
 namespace valdrix {
@@ -138,6 +142,71 @@ TEST_F(CarteAcces, RequestsAndCardsTakeTurnsOnThePrivateConnection) {
   }
   EXPECT_EQ(JournalErreurs().find("InsertionCarte"), std::string::npos) << JournalErreurs();
   EXPECT_EQ(JournalErreurs().find("TPlanningAcces"), std::string::npos) << JournalErreurs();
+}
+
+TEST_F(CarteAcces, AScreenStuckInTheDatabaseHoldsUpNeitherTheKiosksNorTheCoreThread) {
+  constexpr const char* BORNE = "127.0.0.11";
+  const ordered_json configuration = Commande(30000, BORNE);
+  ASSERT_EQ(configuration["idErreur"], 0) << configuration.dump();
+  test::ClientWS kiosque(configuration["portWebSocket"].get<int>());
+  ASSERT_TRUE(AttendreQue([&] { return BorneDe(BORNE)->NombreClientsSocket() == 1; }));
+  auto ecran = Ecran("127.0.0.1");
+  PresenterCarte(100001);
+  ASSERT_EQ(Recu(*ecran)["id"], 1000) << JournalErreurs();
+
+  // A reservation of the member shown, locked by another connection: the screen's cancellation
+  // of it waits inside the session, holding its request and its connection lock.
+  Base().Executer({"INSERT INTO PLANNING_DETAIL_CLIENT (PDEC_IDPLAN, PDEC_IDCLI, PDEC_NOMCLIENT, PDEC_NOMBRE) "
+                   "SELECT FIRST 1 PLAN_ID, 1000, 'MARTIN Léa', 1 FROM PLANNING WHERE PLAN_SUPPRIME = 0 AND NOT "
+                   "EXISTS (SELECT 1 FROM PLANNING_DETAIL_CLIENT WHERE PDEC_IDPLAN = PLAN_ID AND PDEC_IDCLI = 1000)"});
+  long long reservation = 0;
+  *Base().Ouvrir() << "SELECT MAX(PDEC_ID) FROM PLANNING_DETAIL_CLIENT WHERE PDEC_IDCLI = 1000", soci::into(reservation);
+  auto verrou = Base().Ouvrir();
+  verrou->begin();
+  *verrou << "UPDATE PLANNING_DETAIL_CLIENT SET PDEC_NOMBRE = PDEC_NOMBRE WHERE PDEC_ID = :id",
+      soci::use(reservation, "id");
+  auto acces = AccesDe("127.0.0.1");
+  auto lente = std::async(std::launch::async, [&] {
+    return Commande(ordered_json{{"type", 50003}, {"id", reservation}}, "127.0.0.1");
+  });
+  // The request is inside the session once the screen's connection lock stays held: a reader of
+  // the screen's state then waits too.
+  std::future<TEnr_InformationClient> sonde;
+  // Whatever happens below, the lock goes before the waiting request and reader are waited for.
+  struct Liberation {
+    soci::session& sql;
+    bool bFaite = false;
+    void operator()() {
+      if (!bFaite) sql.rollback();
+      bFaite = true;
+    }
+    ~Liberation() { (*this)(); }
+  } liberer{*verrou};
+  ASSERT_TRUE(AttendreQue([&] {
+    sonde = std::async(std::launch::async, [acces] { return acces->ClientCourant(); });
+    return sonde.wait_for(std::chrono::milliseconds(300)) == std::future_status::timeout;
+  }));
+
+  // Cards for the kiosks and the screens, then for the kiosks alone: the kiosk shows both while
+  // the screen's request is still stuck, and the core thread runs what is posted to it.
+  Presenter(R"({"idCarte":100002,"lecture":1})", "", APPLICATION_BORNES | APPLICATION_PLANNING);
+  EXPECT_EQ(Recu(kiosque)["id"], 1001) << JournalErreurs();
+  Presenter(R"({"idCarte":100003,"lecture":2})", "", APPLICATION_BORNES);
+  EXPECT_EQ(Recu(kiosque)["id"], 1002) << JournalErreurs();
+  std::atomic<bool> coeurLibre{false};
+  boost::asio::post(coeur_, [&] { coeurLibre = true; });
+  EXPECT_TRUE(AttendreQue([&] { return coeurLibre.load(); }));
+  EXPECT_EQ(lente.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  EXPECT_FALSE(ecran->Message(std::chrono::milliseconds(200)));
+
+  // Let go, the request ends, then the screen shows its card.
+  liberer();
+  EXPECT_EQ(lente.get()["idErreur"], 0);
+  sonde.wait();
+  EXPECT_EQ(Recu(*ecran)["id"], 1001) << JournalErreurs();
+  FermerSession(std::move(verrou));
+  Base().Executer({"DELETE FROM PLANNING_DETAIL_CLIENT WHERE PDEC_ID = " + std::to_string(reservation),
+                   "DELETE FROM T_PLANNING_TV"});
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #pragma once
 // The instant planning as the program runs it: the kiosk's test set-up (the real HTTP server on a
-// free port, the demo club database, browsers posting from their own 127.0.0.x addresses) with
-// the instant planning plugged in the way the program does it, card events included, and a
-// browser of each screen listening on its push channel.
+// free port, the demo club database, the event hub, browsers posting from their own 127.0.0.x
+// addresses) with the instant planning plugged in the way the program does it, card events
+// published to the hub included, and a browser of each screen listening on its push channel.
 
 #include "kiosk_fixture.hpp"
-#include "planning/access_delivery.hpp"
 #include "planning/access_session.hpp"
 
 #include <future>
@@ -17,9 +16,9 @@ class SuiteAcces : public SuiteBorne {
   void SetUp() override {
     SuiteBorne::SetUp();
     dm_ = std::make_shared<TdmInterface>(coeur_, TdmInterface::Options{0ms, nullptr});
+    dm_->DefinirPublication(hub_);
     http_->Sessions().DefinirFabrique(
-        Application::Acces,
-        [this, fabrique = BrancherPlanningAcces(http_->Sessions(), dm_, reseau_)](const ContexteSession& ctx) {
+        Application::Acces, [this, fabrique = FabriqueAcces(reseau_, hub_)](const ContexteSession& ctx) {
           SessionCreee creee = fabrique(ctx);
           std::lock_guard verrou(verrouAcces_);
           acces_[ctx.idSession] = std::static_pointer_cast<TPlanningAcces>(creee.objet);
@@ -64,11 +63,11 @@ class SuiteAcces : public SuiteBorne {
     Presenter(EcrireJSON(c), destination, APPLICATION_PLANNING);
   }
 
-  // The card handed to the sessions as the card path does, without the event listener (whose
+  // The card published to the hub as the card path does, without the event listener (whose
   // own attachment a database restart cuts; the program's general timer restarts it).
   void LivrerCarte(std::int64_t idCarte, const std::string& destination = "") {
-    TDestinatairesAcces(http_->Sessions().lstSessionPlanningAcces())
-        .InsertionCartePlanning(R"({"idCarte":)" + std::to_string(idCarte) + "}", destination);
+    hub_->CartePresentee(TEnr_CommandeCarte{R"({"idCarte":)" + std::to_string(idCarte) + "}",
+                                            APPLICATION_PLANNING, "127.0.0.1", destination});
   }
 
   static nlohmann::ordered_json Recu(ClientWS& client) {

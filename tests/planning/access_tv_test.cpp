@@ -19,8 +19,7 @@ class AccesEtTV : public test::SuiteAcces {
  protected:
   void SetUp() override {
     SuiteAcces::SetUp();
-    http_->Sessions().DefinirFabrique(Application::Planning,
-                                      BrancherPlanningTV(http_->Sessions(), dm_, reseau_));
+    http_->Sessions().DefinirFabrique(Application::Planning, FabriquePlanningTV(reseau_, hub_));
     Base().Executer({"DELETE FROM T_PLANNING_TV",
                      "INSERT INTO PLANNING (PLAN_ID, PLAN_IDPTAC, PLAN_IDPLIE, PLAN_DEBUT, PLAN_FIN, "
                      "PLAN_PLACE, PLAN_CREATION_IDCTR) VALUES (900001, 5031, 5020, "
@@ -32,18 +31,16 @@ class AccesEtTV : public test::SuiteAcces {
     SuiteAcces::TearDown();
   }
 
+  LectureChangementsPlanning LecturePlanning() override { return LireChangementsPlanningTV; }
+
   // The television's browser, once its session counts it among the listeners.
   std::unique_ptr<ClientWS> Television() {
     const ordered_json r = Commande(60000, TELEVISION);
     EXPECT_EQ(r["idErreur"], 0) << r.dump();
     auto client = std::make_unique<ClientWS>(r["socketPort"].get<int>());
-    ListeSessions& ecrans = http_->Sessions().lstSessionPlanningTV();
-    const auto session = ecrans.Obtenir(ecrans.Chercher(TELEVISION));
-    EXPECT_TRUE(AttendreQue([&] {
-      return session->Appeler([](ISessionApplication& a) {
-        return dynamic_cast<TPlanningTV&>(a).NombreClientsSocket() == 1;
-      });
-    }));
+    ListeSessions& ecrans = http_->Sessions().Liste(Application::Planning);
+    const auto ecran = std::static_pointer_cast<TPlanningTV>(ecrans.Obtenir(ecrans.Chercher(TELEVISION))->Objet());
+    EXPECT_TRUE(AttendreQue([&] { return ecran->NombreClientsSocket() == 1; }));
     return client;
   }
 

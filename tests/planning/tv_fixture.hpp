@@ -1,8 +1,8 @@
 #pragma once
 // The planning TV as the program runs it: the kiosk's fixture (real HTTP server on a free port,
-// demo club database, browsers posting from loopback addresses of their own) with the planning
-// TV's factory, and the data module's "PLANNING_TV" event delivered to its sessions when a test
-// asks for it.
+// demo club database, the event hub, browsers posting from loopback addresses of their own) with
+// the planning TV's factory and the hub reading its queue, and the data module's "PLANNING_TV"
+// event published to the hub when a test asks for it.
 
 #include "kiosk_fixture.hpp"
 #include "planning/tv_delivery.hpp"
@@ -19,7 +19,7 @@ class SuitePlanningTV : public SuiteBorne {
     ConfigInterface().idClientTestPlanningTV = -1;
     // The program's factory, keeping each screen at hand for the test.
     http_->Sessions().DefinirFabrique(
-        Application::Planning, [this, fabrique = FabriquePlanningTV(reseau_)](const ContexteSession& ctx) {
+        Application::Planning, [this, fabrique = FabriquePlanningTV(reseau_, hub_)](const ContexteSession& ctx) {
           SessionCreee creee = fabrique(ctx);
           std::lock_guard verrou(verrouEcrans_);
           ecrans_[ctx.idSession] = std::static_pointer_cast<TPlanningTV>(creee.objet);
@@ -29,7 +29,6 @@ class SuitePlanningTV : public SuiteBorne {
 
   void TearDown() override {
     threadCoeur_ = std::jthread();
-    lienTV_ = nullptr;
     {
       std::lock_guard verrou(verrouEcrans_);
       ecrans_.clear();
@@ -37,10 +36,12 @@ class SuitePlanningTV : public SuiteBorne {
     SuiteBorne::TearDown();
   }
 
-  // The data module's planning events, delivered to the front's planning TV sessions.
+  LectureChangementsPlanning LecturePlanning() override { return LireChangementsPlanningTV; }
+
+  // The data module's planning events, published to the hub.
   void ActiverEvenementsTV() {
     dm_ = std::make_shared<TdmInterface>(coeur_, TdmInterface::Options{std::chrono::milliseconds(0), nullptr});
-    lienTV_ = BrancherPlanningTV(http_->Sessions(), dm_, reseau_);
+    dm_->DefinirPublication(hub_);
     ASSERT_TRUE(dm_->ActiverEvent()) << JournalErreurs();
     threadCoeur_ = std::jthread([this](std::stop_token arret) {
       while (!arret.stop_requested()) coeur_.run_for(std::chrono::milliseconds(20));
@@ -70,7 +71,6 @@ class SuitePlanningTV : public SuiteBorne {
     return n;
   }
 
-  FabriqueSession lienTV_;
   std::mutex verrouEcrans_;
   std::map<std::string, std::shared_ptr<TPlanningTV>> ecrans_;
 };

@@ -120,9 +120,9 @@ TEST_F(NotificationsTV, ChangesQueuedWhileNoBrowserListenedAreClearedUnseen) {
 TEST_F(NotificationsTV, WithoutAnyScreenTheQueueIsKept) {
   const long long plan = PremierCours();
   Reserver(plan, 1003, "NGUYEN Thomas");
-  ListeSessions vide;
-  TDestinatairesPlanningTV destinataires(vide);
-  destinataires.NotificationPlanningTV();
+  // No screen was ever made: the hub has nobody to read the queue for.
+  hub_->PlanningModifie();
+  travailHub_.Arreter();
   EXPECT_EQ(EnAttente(), 1);
   Base().Executer({"DELETE FROM PLANNING_DETAIL_CLIENT WHERE PDEC_IDPLAN = " + std::to_string(plan),
                    "DELETE FROM T_PLANNING_TV"});
@@ -138,7 +138,7 @@ TEST_F(NotificationsTV, ChangesAfterTheReadStayForTheirOwnEvent) {
   Reserver(plan, 1002, "LEROY Sophie");
   {
     TOperation op(ModeTransaction::Lecture);
-    ecran->NotificationPlanning(LireChangementsTV(op.sql(), idMax));
+    ecran->NotificationPlanning(LireChangementsTV(op.sql(), 0, idMax));
   }
   ecran->NotificationEffacement(idMax);
   EXPECT_EQ(Recu(*navigateur)["idUser"], 1003);
