@@ -5,7 +5,7 @@
 #   bench/http_load.sh [--fixture] [BUILD_DIR]
 #
 # By default valdrix starts on a fresh embedded demo database (scripts/db-create) and listens on
-# the demo's port. --fixture runs tests/host/http_bench_server instead: the same HTTP server
+# the demo's port. --fixture runs tests/http/http_bench_server instead: the same HTTP server
 # without a database, with an echo kiosk session. BUILD_DIR defaults to build-release.
 # BENCH_DUREE (10s), BENCH_CONNEXIONS (64) and BENCH_THREADS (2) tune wrk.
 set -euo pipefail
@@ -54,7 +54,7 @@ attendre_port() {  # port, what
 if [ "$fixture" -eq 1 ]; then
   port=$(port_libre)
   mkdir -p "$travail/travail"
-  "$build/tests/host/http_bench_server" "$port" "$travail/travail" >"$travail/serveur.log" 2>&1 &
+  "$build/tests/http/http_bench_server" "$port" "$travail/travail" >"$travail/serveur.log" 2>&1 &
   pids+=($!)
   quoi="http_bench_server (no database)"
 else

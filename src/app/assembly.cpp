@@ -3,10 +3,14 @@
 #include "db/data_module.hpp"
 #include "db/parameters.hpp"
 #include "http/http_server.hpp"
-#include "kiosk/kiosk_delivery.hpp"
-#include "planning/access_delivery.hpp"
+#include "kiosk/kiosk_application.hpp"
+#include "kiosk/kiosk_session.hpp"
+#include "planning/access_session.hpp"
+#include "planning/planning_application.hpp"
 #include "planning/tv_delivery.hpp"
-#include "webspace/web_sessions.hpp"
+#include "planning/tv_session.hpp"
+#include "push/event_hub.hpp"
+#include "webspace/web_application.hpp"
 
 namespace valdrix {
 
@@ -15,23 +19,28 @@ SousSystemes AssemblerSousSystemes(const ContexteProgramme& contexte) {
   boost::asio::io_context& reseau = contexte.reseau;
   SousSystemes s;
   // The data module: "Brenk_Pooled", the main connection, the database watch and the card and
-  // planning events; the start parameters run on it. Holders of kiosk, instant-planning and
-  // planning-TV sessions register with dm->AjouterDestinataires.
+  // planning events; the start parameters run on it.
   auto dm = std::make_shared<TdmInterface>(coeur);
+  // The card and event hub: the data module publishes its events there, the kiosk, turnstile and
+  // planning TV sessions subscribe there as they are made; deliveries run on the workers.
+  auto hub = std::make_shared<THubEvenements>(contexte.travail, LireChangementsPlanningTV);
+  dm->DefinirPublication(hub);
   s.parametres = std::make_unique<TParametresBase>(dm);
   s.evenements = EvenementsDe(dm);
-  // The applications register their session factories on http->Sessions() as they join.
+  // Every browser application joins the front through its descriptor: its prefix, commands,
+  // sessions and routes.
   auto http = std::make_unique<TServeurHttp>(reseau, contexte.travail);
-  // The members' web space and the contact form.
-  EnregistrerServeurWeb(http->Sessions());
+  TListesSessions& sessions = http->Sessions();
+  // The members' web space, with the payment notification and the documents, and the contact form.
+  const auto reglages = std::make_shared<const TReglagesServeurWeb>(LireReglagesServeurWeb());
+  sessions.Enregistrer(DescripteurServeurWeb(reglages));
+  sessions.Enregistrer(DescripteurFicheContact(reglages));
   // The interactive kiosks, with the cards presented at the club's readers pushed to them.
-  http->Sessions().DefinirFabrique(Application::Borne, BrancherBornes(http->Sessions(), dm, reseau));
+  sessions.Enregistrer(DescripteurBorne(FabriqueBorne(reseau, hub)));
   // The screens beside the turnstiles, with the cards presented at their readers, and the
   // planning TV screens, with the reservations made or cancelled anywhere.
-  http->Sessions().DefinirFabrique(Application::Acces,
-                                   BrancherPlanningAcces(http->Sessions(), dm, reseau));
-  http->Sessions().DefinirFabrique(Application::Planning,
-                                   BrancherPlanningTV(http->Sessions(), dm, reseau));
+  sessions.Enregistrer(DescripteurPlanningAcces(FabriqueAcces(reseau, hub)));
+  sessions.Enregistrer(DescripteurPlanningTV(FabriquePlanningTV(reseau, hub)));
   s.http = std::move(http);
   return s;
 }

@@ -14,6 +14,16 @@
 
 namespace valdrix {
 
+std::optional<std::int64_t> LireEntier(std::string_view texte) {
+  while (!texte.empty() && texte.front() == ' ') texte.remove_prefix(1);
+  while (!texte.empty() && texte.back() == ' ') texte.remove_suffix(1);
+  if (!texte.empty() && texte.front() == '+') texte.remove_prefix(1);
+  std::int64_t valeur = 0;
+  const auto [fin, ec] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
+  if (texte.empty() || ec != std::errc() || fin != texte.data() + texte.size()) return std::nullopt;
+  return valeur;
+}
+
 std::string MontantVersTexte(Montant montant) {
   const std::int64_t n = montant.DixMilliemes();
   // The magnitude as unsigned so that the most negative value has one too.

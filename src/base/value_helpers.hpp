@@ -8,10 +8,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace valdrix {
+
+// A whole number written in decimal (spaces around allowed); nullopt for anything else.
+std::optional<std::int64_t> LireEntier(std::string_view texte);
 
 // |amount| with up to four decimals and no trailing zeros, "-" in front when negative:
 // -12.5, 0, 1234.5678. Unquoted, ready to be a JSON number.

@@ -15,16 +15,6 @@ bool EstNul(const soci::row& r, const std::string& nom) {
 
 }  // namespace
 
-std::optional<std::int64_t> LireEntier(std::string_view texte) {
-  while (!texte.empty() && texte.front() == ' ') texte.remove_prefix(1);
-  while (!texte.empty() && texte.back() == ' ') texte.remove_suffix(1);
-  if (!texte.empty() && texte.front() == '+') texte.remove_prefix(1);
-  std::int64_t valeur = 0;
-  const auto [fin, ec] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
-  if (texte.empty() || ec != std::errc() || fin != texte.data() + texte.size()) return std::nullopt;
-  return valeur;
-}
-
 std::int64_t EntierColonne(const soci::row& r, const std::string& nom, std::int64_t siNul) {
   if (EstNul(r, nom)) return siNul;
   switch (r.get_properties(nom).get_data_type()) {

@@ -5,6 +5,7 @@
 #include "base/amount.hpp"
 #include "base/date_time.hpp"
 #include "base/image_export.hpp"
+#include "base/value_helpers.hpp"
 
 #include <soci/blob.h>
 #include <soci/row.h>
@@ -15,9 +16,6 @@
 #include <string_view>
 
 namespace valdrix {
-
-// A whole number written in decimal (spaces around allowed); nullopt for anything else.
-std::optional<std::int64_t> LireEntier(std::string_view texte);
 
 std::int64_t EntierColonne(const soci::row& r, const std::string& nom, std::int64_t siNul = 0);
 // An INTEGER or SMALLINT column as the 32-bit value the records keep; 0 when NULL.

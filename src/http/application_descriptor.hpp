@@ -103,6 +103,7 @@ struct DescripteurApplication {
   RechercheSession recherche = RechercheSession::ParAdresse;
   int iPortBase = 0;                 // push ports: base + number of slots; 0 for none
   bool bOuvrirCanal = false;         // `InitialiserSocket` right after creation
+  bool bPurgerInactives = false;     // sessions idle for 30 minutes are freed
   std::string sLibelle;              // the console's log of a new session
   EnvoiBundle envoi;
   FabriqueSession fabrique;          // empty: no session is ever made

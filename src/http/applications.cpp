@@ -41,6 +41,7 @@ DescripteurApplication DescripteurDeBase(Application application) {
       d.iTypePremier = 20000;
       d.iTypeDernier = 29999;
       d.recherche = RechercheSession::Propre;
+      d.bPurgerInactives = true;
       d.sLibelle = "Serveur WEB";
       d.envoi = {"EnvoyerFichierServeurWEB", true, true, true, true};
       break;
@@ -59,6 +60,7 @@ DescripteurApplication DescripteurDeBase(Application application) {
       d.iTypeDernier = 29999;
       d.bCommandesSousPrefixe = true;
       d.recherche = RechercheSession::ParIdentifiant;
+      d.bPurgerInactives = true;
       d.sLibelle = "Fiche contact";
       d.envoi = {"EnvoyerFichierAbonnement", false, true, false, false};
       break;

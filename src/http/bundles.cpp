@@ -7,7 +7,6 @@
 #include "http/cookie_sessions.hpp"
 #include "http/http_answers.hpp"
 #include "http/http_files.hpp"
-#include "http/session_lists.hpp"
 
 #include <zlib.h>
 
@@ -60,24 +59,15 @@ void Corps(TReponseHttp& reponse, std::string contenu, bool compresse) {
   if (compresse) reponse.message.set(http::field::content_encoding, "deflate");
 }
 
-struct Envoi {
-  Application application;
-  const char* sNom;               // the sender's name in the error log
-  bool bRedirectionRelative;      // web space: relative location, start page in the body
-  bool bConditionnel;             // web space, contact form: 304 to every conditional request
-  SessionsCookies* cookies;       // web space: keeps the program's build in the cookie session
-};
 
-enum class Resultat { Envoye, Absent, Erreur };
-
-void Rediriger(const Envoi& e, const TRequeteHttp& requete, TReponseHttp& reponse, bool compresser) {
+void Rediriger(const DescripteurApplication& d, const TRequeteHttp& requete, TReponseHttp& reponse, bool compresser) {
   std::string cible = requete.sDocument;
   if (!cible.empty() && cible.back() == '/') cible.pop_back();
   cible += "/index.html";
   reponse.message.result(http::status::found);
-  if (e.bRedirectionRelative) {
+  if (d.envoi.bRedirectionRelative) {
     reponse.message.set(http::field::location, PourEnTete(cible));
-    const EntreeBundle* index = TrouverEntreeBundle(e.application, "index.html");
+    const EntreeBundle* index = TrouverEntreeBundle(d.application, "index.html");
     if (index) {
       DefinirType(reponse, index->sTypeMime);
       Corps(reponse, compresser ? DeflateEnCache(*index) : std::string(index->Contenu()), compresser);
@@ -92,29 +82,32 @@ void Rediriger(const Envoi& e, const TRequeteHttp& requete, TReponseHttp& repons
   }
 }
 
-Resultat EnvoyerBundle(const Envoi& e, std::string_view reste, bool cordova,
-                       const TRequeteHttp& requete, TReponseHttp& reponse) {
+}  // namespace
+
+ResultatEnvoi EnvoyerFichierBundle(const DescripteurApplication& d, std::string_view reste, bool cordova,
+                                   const TRequeteHttp& requete, TReponseHttp& reponse,
+                                   SessionsCookies& cookies) {
   try {
     const bool compresser = CompresserPour(requete.Entete(http::field::user_agent));
     if (reste.empty() || reste == "/") {
-      Rediriger(e, requete, reponse, compresser);
-      return Resultat::Envoye;
+      Rediriger(d, requete, reponse, compresser);
+      return ResultatEnvoi::Envoye;
     }
     if (reste.front() == '/') reste.remove_prefix(1);
-    const EntreeBundle* entree = TrouverEntreeBundle(e.application, reste);
-    if (!entree) return Resultat::Absent;
+    const EntreeBundle* entree = TrouverEntreeBundle(d.application, reste);
+    if (!entree) return ResultatEnvoi::Absent;
 
-    if (e.bConditionnel && requete.message.find(http::field::if_modified_since) != requete.message.end()) {
+    if (d.envoi.bConditionnel && requete.message.find(http::field::if_modified_since) != requete.message.end()) {
       reponse.message.result(http::status::not_modified);
       reponse.message.body().clear();
       EnTetesCache(reponse);
-      return Resultat::Envoye;
+      return ResultatEnvoi::Envoye;
     }
 
     DefinirType(reponse, entree->sTypeMime);
     if (EgalSansCasse(entree->sChemin, "config.js")) {
       std::string texte =
-          RemplirConfigJs(VersUtf8(entree->Contenu()), e.application, cordova, requete.sAdresseClient);
+          RemplirConfigJs(VersUtf8(entree->Contenu()), d.application, cordova, requete.sAdresseClient);
       Corps(reponse, compresser ? Deflater(texte) : std::move(texte), compresser);
       reponse.message.set(http::field::cache_control, "no-cache");
     } else {
@@ -123,41 +116,17 @@ Resultat EnvoyerBundle(const Envoi& e, std::string_view reste, bool cordova,
         reponse.message.set(http::field::cache_control, "no-cache, no-store, max-age=0, must-revalidate");
       } else {
         EnTetesCache(reponse);
-        if (e.cookies) e.cookies->DefinirSiAbsente(requete, reponse, "build", std::to_string(NumeroBuild()));
+        if (d.envoi.bCookieBuild) cookies.DefinirSiAbsente(requete, reponse, "build", std::to_string(NumeroBuild()));
       }
     }
     reponse.message.result(http::status::ok);
-    return Resultat::Envoye;
+    return ResultatEnvoi::Envoye;
   } catch (const std::exception& ex) {
-    EcrireFichierLog(std::string(e.sNom) + ": " + ex.what());
+    EcrireFichierLog(std::string(d.envoi.sNom) + ": " + ex.what());
     reponse = ReponseInitiale(requete.message.version());
-    return Resultat::Erreur;
+    return ResultatEnvoi::Erreur;
   }
 }
-
-// A kiosk asks for a picture of the working folders or for one of its videos.
-bool FichierBorne(std::string_view reste, const TRequeteHttp& requete, TReponseHttp& reponse,
-                  TListesSessions& sessions) {
-  if (!reste.empty() && reste.front() == '/') reste.remove_prefix(1);
-  const int slot = sessions.GetIndiceSessionBorne(requete.sAdresseClient, requete.sAdresseClient);
-  const std::string ext = ExtensionMajuscule(reste);
-  if (ext == ".JPG" || ext == ".PDF" || ext == ".PNG" || ext == ".JPEG" || ext == ".BMP") {
-    const auto fichier = TrouverFichierTravail(NettoyerChemin(reste));
-    return fichier && ServirFichier(*fichier, TypeMimeFichier(*fichier), reponse);
-  }
-  if (ext == ".MP4" || ext == ".AVI") {
-    const auto session = sessions.lstSessionBorne().Obtenir(slot);
-    if (!session) return false;
-    const std::string chemin = session->Appeler(
-        [&](ISessionApplication& borne) { return borne.Video_RechercherChemin(std::string(reste)); });
-    std::error_code ec;
-    if (chemin.empty() || !std::filesystem::is_regular_file(chemin, ec)) return false;
-    return ServirFichier(chemin, ext == ".MP4" ? "video/mp4" : "video/avi", reponse);
-  }
-  return false;
-}
-
-}  // namespace
 
 const EntreeBundle* TrouverEntreeBundle(Application application, std::string_view chemin) {
   const auto& index = Index(application);
@@ -191,7 +160,7 @@ std::string AdresseServeurPour(std::string_view adresseClient) {
 std::string RemplirConfigJs(std::string_view modele, Application application, bool cordova,
                             std::string_view adresseClient) {
   const TEnr_Interface& c = ConfigInterface();
-  const bool web = application == Application::ServeurWeb;
+  const bool web = DescripteurDeBase(application).envoi.bModeleSiteEtTheme;
   const std::string adresse = AdresseServeurPour(adresseClient);
   std::string texte(modele);
   RemplacerTout(texte, "%ADRESSE%", "http://" + adresse + ":" + std::to_string(c.iPort));
@@ -206,47 +175,6 @@ std::string RemplirConfigJs(std::string_view modele, Application application, bo
   RemplacerTout(texte, "%APP_ID%",
                 std::to_string(c.iCodeCentreForce >= 1 ? c.iCodeCentreForce : c.iCodeCentre));
   return texte;
-}
-
-bool EnvoyerFichierBorne(std::string_view reste, bool cordova, const TRequeteHttp& requete,
-                         TReponseHttp& reponse, TListesSessions& sessions) {
-  const Envoi e{Application::Borne, "EnvoyerFichierBorne", false, false, nullptr};
-  switch (EnvoyerBundle(e, reste, cordova, requete, reponse)) {
-    case Resultat::Envoye: return true;
-    case Resultat::Erreur: return false;
-    case Resultat::Absent: break;
-  }
-  try {
-    return FichierBorne(reste, requete, reponse, sessions);
-  } catch (const std::exception& ex) {
-    EcrireFichierLog(std::string("EnvoyerFichierBorne: ") + ex.what());
-    reponse = ReponseInitiale(requete.message.version());
-    return false;
-  }
-}
-
-bool EnvoyerFichierBorneAcces(std::string_view reste, bool cordova, const TRequeteHttp& requete,
-                              TReponseHttp& reponse) {
-  const Envoi e{Application::Acces, "EnvoyerFichierBorneAcces", false, false, nullptr};
-  return EnvoyerBundle(e, reste, cordova, requete, reponse) == Resultat::Envoye;
-}
-
-bool EnvoyerFichierServeurWEB(std::string_view reste, bool cordova, const TRequeteHttp& requete,
-                              TReponseHttp& reponse, SessionsCookies& cookies) {
-  const Envoi e{Application::ServeurWeb, "EnvoyerFichierServeurWEB", true, true, &cookies};
-  return EnvoyerBundle(e, reste, cordova, requete, reponse) == Resultat::Envoye;
-}
-
-bool EnvoyerFichierPlanningTV(std::string_view reste, bool cordova, const TRequeteHttp& requete,
-                              TReponseHttp& reponse) {
-  const Envoi e{Application::Planning, "EnvoyerFichierPlanningTV", false, false, nullptr};
-  return EnvoyerBundle(e, reste, cordova, requete, reponse) == Resultat::Envoye;
-}
-
-bool EnvoyerFichierAbonnement(std::string_view reste, bool cordova, const TRequeteHttp& requete,
-                              TReponseHttp& reponse) {
-  const Envoi e{Application::Abonnement, "EnvoyerFichierAbonnement", false, true, nullptr};
-  return EnvoyerBundle(e, reste, cordova, requete, reponse) == Resultat::Envoye;
 }
 
 }  // namespace valdrix

@@ -1,8 +1,10 @@
 #pragma once
-// The senders of the five browser applications: a bundle file by its path inside the
+// The sender of the browser applications' bundles: a bundle file by its path inside the
 // application, the redirect to its start page, the "config.js" template filled for the asking
-// browser, deflate for the browsers that take it, and the cache headers.
+// browser, deflate for the browsers that take it, and the cache headers, each as the
+// application's descriptor says.
 
+#include "http/application_descriptor.hpp"
 #include "http/bundle_data.hpp"
 #include "http/http_message.hpp"
 
@@ -12,7 +14,6 @@
 namespace valdrix {
 
 class SessionsCookies;
-class TListesSessions;
 
 // The bundle entry whose path equals `chemin` ignoring case (the first one); null when none.
 const EntreeBundle* TrouverEntreeBundle(Application application, std::string_view chemin);
@@ -30,17 +31,15 @@ std::string AdresseServeurPour(std::string_view adresseClient);
 std::string RemplirConfigJs(std::string_view modele, Application application, bool cordova,
                             std::string_view adresseClient);
 
-// `reste` is the request path after the application's prefix. True when the request is
-// answered; false lets the front go on with its other steps.
-bool EnvoyerFichierBorne(std::string_view reste, bool cordova, const TRequeteHttp& requete,
-                         TReponseHttp& reponse, TListesSessions& sessions);
-bool EnvoyerFichierBorneAcces(std::string_view reste, bool cordova, const TRequeteHttp& requete,
-                              TReponseHttp& reponse);
-bool EnvoyerFichierServeurWEB(std::string_view reste, bool cordova, const TRequeteHttp& requete,
-                              TReponseHttp& reponse, SessionsCookies& cookies);
-bool EnvoyerFichierPlanningTV(std::string_view reste, bool cordova, const TRequeteHttp& requete,
-                              TReponseHttp& reponse);
-bool EnvoyerFichierAbonnement(std::string_view reste, bool cordova, const TRequeteHttp& requete,
-                              TReponseHttp& reponse);
+enum class ResultatEnvoi {
+  Envoye,  // answered
+  Absent,  // the bundle has no such file: the application's own routes may answer
+  Erreur,  // logged as "<sender name>: <message>"; the answer is reset
+};
+
+// `reste` is the request path after the application's prefix.
+ResultatEnvoi EnvoyerFichierBundle(const DescripteurApplication& d, std::string_view reste, bool cordova,
+                                   const TRequeteHttp& requete, TReponseHttp& reponse,
+                                   SessionsCookies& cookies);
 
 }  // namespace valdrix

@@ -5,26 +5,19 @@
 #include "base/log.hpp"
 #include "base/system.hpp"
 #include "http/bundles.hpp"
+#include "http/command.hpp"
 #include "http/cookie_sessions.hpp"
 #include "http/http_answers.hpp"
 #include "http/http_files.hpp"
 #include "http/session_lists.hpp"
 
 #include <array>
-#include <charconv>
-#include <functional>
 
 namespace valdrix {
 
 using nlohmann::ordered_json;
 
 namespace {
-
-// The text a JSON member reads as: a string as it is, anything else as written.
-std::string TexteMembre(const ordered_json& valeur) {
-  if (valeur.is_string()) return valeur.get<std::string>();
-  return EcrireJSON(valeur);
-}
 
 void ReponseProduit(const TRequeteHttp& requete, TReponseHttp& reponse) {
   ordered_json r = EnveloppeJSON("", 0, 0);
@@ -40,70 +33,59 @@ void ReponseProduit(const TRequeteHttp& requete, TReponseHttp& reponse) {
   reponse.message.body() = EcrireJSON(r);
 }
 
-// The gateway's notification goes to every web session; the one that holds the payment records it.
-void TraiterPaybox(const TRequeteHttp& requete, TReponseHttp& reponse, TListesSessions& sessions) {
-  std::string parametres;
-  for (const std::string& p : requete.lstParametres) {
-    if (!parametres.empty()) parametres += '\n';
-    parametres += p;
-  }
-  Log("Paybox: traitement en cours");
-  Log("Paybox URL: " + requete.sDocument);
-  Log("Paybox Params: " + parametres);
-  reponse.message.result(http::status::ok);
-  DefinirType(reponse, "text/plain");
-  reponse.message.body().clear();
-  sessions.lstSessionServeurWEB().PourChaque([&](int, SessionTenue& session) {
-    bool ok = false;
-    try {
-      ok = session.Appeler([&](ISessionApplication& web) {
-        return web.TraiterValidationCommande(requete.lstParametres);
-      });
-    } catch (const std::exception& e) {
-      EcrireFichierLog(std::string("Paybox: ") + e.what());
-    }
-    Log(ok ? "Paybox: Ok" : "Paybox: Erreur");
-  });
+ContexteRoute Contexte(std::string_view chemin, const TRequeteHttp& requete, TReponseHttp& reponse,
+                       TListesSessions& sessions, Application application) {
+  return ContexteRoute{chemin, requete, reponse, sessions.Liste(application),
+                       [&sessions, application](const std::string& id, const std::string& adresse) {
+                         return sessions.Trouver(application, id, adresse);
+                       }};
 }
 
-struct PrefixeBundle {
-  std::string_view prefixe;
-  bool (*envoyer)(std::string_view, bool, const TRequeteHttp&, TReponseHttp&, ContexteFront&);
-};
+// The routes of every application tried at `moment` for a path containing their mark. True
+// when one answered.
+bool EssayerRoutes(MomentRoute moment, const TRequeteHttp& requete, TReponseHttp& reponse,
+                   TListesSessions& sessions) {
+  for (const DescripteurApplication& d : sessions.Descripteurs()) {
+    for (const RouteApplication& route : d.routes) {
+      if (route.moment != moment || requete.sDocument.find(route.sMarque) == std::string::npos) continue;
+      if (route.traiter(Contexte(requete.sDocument, requete, reponse, sessions, d.application))) return true;
+    }
+  }
+  return false;
+}
 
-constexpr std::array<PrefixeBundle, 5> PREFIXES{{
-    {"/APPLICATION/BORNE",
-     [](std::string_view r, bool c, const TRequeteHttp& q, TReponseHttp& p, ContexteFront& x) {
-       return EnvoyerFichierBorne(r, c, q, p, x.sessions);
-     }},
-    {"/APPLICATION/ACCES",
-     [](std::string_view r, bool c, const TRequeteHttp& q, TReponseHttp& p, ContexteFront&) {
-       return EnvoyerFichierBorneAcces(r, c, q, p);
-     }},
-    {"/APPLICATION/SERVEURWEB",
-     [](std::string_view r, bool c, const TRequeteHttp& q, TReponseHttp& p, ContexteFront& x) {
-       return EnvoyerFichierServeurWEB(r, c, q, p, x.cookies);
-     }},
-    {"/APPLICATION/PLANNING",
-     [](std::string_view r, bool c, const TRequeteHttp& q, TReponseHttp& p, ContexteFront&) {
-       return EnvoyerFichierPlanningTV(r, c, q, p);
-     }},
-    {"/APPLICATION/ABONNEMENT",
-     [](std::string_view r, bool c, const TRequeteHttp& q, TReponseHttp& p, ContexteFront&) {
-       return EnvoyerFichierAbonnement(r, c, q, p);
-     }},
-}};
+// An application's files under its prefix: its bundle, then its own routes. True when the
+// request is answered.
+bool TraiterPrefixe(const DescripteurApplication& d, std::string_view reste, bool cordova,
+                    const TRequeteHttp& requete, TReponseHttp& reponse, ContexteFront& contexte) {
+  switch (EnvoyerFichierBundle(d, reste, cordova, requete, reponse, contexte.cookies)) {
+    case ResultatEnvoi::Envoye: return true;
+    case ResultatEnvoi::Erreur: return false;
+    case ResultatEnvoi::Absent: break;
+  }
+  for (const RouteApplication& route : d.routes) {
+    if (route.moment != MomentRoute::ApresBundle) continue;
+    try {
+      if (route.traiter(Contexte(reste, requete, reponse, contexte.sessions, d.application))) return true;
+    } catch (const std::exception& e) {
+      EcrireFichierLog(std::string(d.envoi.sNom) + ": " + e.what());
+      reponse = ReponseInitiale(requete.message.version());
+      return false;
+    }
+  }
+  return false;
+}
 
 // Files by path. True when the request is answered.
 bool TraiterChemin(const TRequeteHttp& requete, TReponseHttp& reponse, ContexteFront& contexte,
                    const std::string& documentMaj) {
   const std::string& document = requete.sDocument;
   const bool cordova = documentMaj.find("/CORDOVA") != std::string::npos;
-  for (const PrefixeBundle& p : PREFIXES) {
-    const auto pos = documentMaj.find(p.prefixe);
+  for (const DescripteurApplication& d : contexte.sessions.Descripteurs()) {
+    const auto pos = documentMaj.find(d.sPrefixe);
     if (pos == std::string::npos) continue;
-    const std::string_view reste = std::string_view(document).substr(pos + p.prefixe.size());
-    if (p.envoyer(reste, cordova, requete, reponse, contexte)) return true;
+    const std::string_view reste = std::string_view(document).substr(pos + d.sPrefixe.size());
+    if (TraiterPrefixe(d, reste, cordova, requete, reponse, contexte)) return true;
   }
 
   const std::string ext = ExtensionMajuscule(document);
@@ -113,62 +95,18 @@ bool TraiterChemin(const TRequeteHttp& requete, TReponseHttp& reponse, ContexteF
       return true;
     }
   }
-
-  if (document.find("documentServeurWeb") != std::string::npos) {
-    std::string reste = document;
-    constexpr std::string_view MARQUE = "/documentServeurWeb_";
-    for (auto pos = reste.find(MARQUE); pos != std::string::npos; pos = reste.find(MARQUE)) {
-      reste.erase(pos, MARQUE.size());
-    }
-    const std::string_view numero = std::string_view(reste).substr(0, reste.find('_'));
-    int slot = -1;
-    const auto [fin, ec] = std::from_chars(numero.data(), numero.data() + numero.size(), slot);
-    if (ec == std::errc() && fin == numero.data() + numero.size()) {
-      if (const auto session = contexte.sessions.lstSessionServeurWEB().Obtenir(slot)) {
-        session->Appeler([&](ISessionApplication& web) { web.ImprimerDocument(document, requete, reponse); });
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-// Routes a command to its application's session; its slot in `application`'s list.
-struct Route {
-  Application application;
-  int slot;
-};
-
-std::optional<Route> TrouverSession(int type, const std::string& idSession, const TRequeteHttp& requete,
-                                    const std::string& documentMaj, TListesSessions& sessions) {
-  const std::string& adresse = requete.sAdresseClient;
-  if (type >= 20000 && type <= 29999) {
-    if (documentMaj.find("/APPLICATION/ABONNEMENT") != std::string::npos) {
-      return Route{Application::Abonnement, sessions.GetIndiceSessionFicheContact(idSession, adresse)};
-    }
-    return Route{Application::ServeurWeb, sessions.GetIndiceSessionServeurWEB(idSession, adresse)};
-  }
-  if (type >= 30000 && type <= 39999) {
-    return Route{Application::Borne, sessions.GetIndiceSessionBorne(idSession, adresse)};
-  }
-  if (type >= 50000 && type <= 59999) {
-    return Route{Application::Acces, sessions.GetIndiceSessionPlanningAcces(idSession, adresse)};
-  }
-  if (type >= 60000 && type <= 69999) {
-    return Route{Application::Planning, sessions.GetIndiceSessionPlanningTV(idSession, adresse)};
-  }
-  return std::nullopt;
+  return EssayerRoutes(MomentRoute::ParChemin, requete, reponse, contexte.sessions);
 }
 
 void TraiterJSON(const TRequeteHttp& requete, TReponseHttp& reponse, ContexteFront& contexte,
                  const std::string& documentMaj) {
   std::string idSession;
   std::shared_ptr<SessionTenue> session;
-  std::optional<ordered_json> commande;
-  int type = 0;
+  std::optional<ordered_json> json;
+  std::optional<TCommandeRecue> commande;
   try {
-    commande = ExtraireCommandeJSON(requete);
-    if (!commande) {
+    json = ExtraireCommandeJSON(requete);
+    if (!json) {
       if (requete.Methode() == http::verb::get) {
         if (documentMaj.find("/JSON") != std::string::npos) {
           ReponseProduit(requete, reponse);
@@ -180,11 +118,12 @@ void TraiterJSON(const TRequeteHttp& requete, TReponseHttp& reponse, ContexteFro
       }
       return;
     }
-    idSession = IdSessionCommande(*commande);
-    type = TypeCommande(*commande);
-    if (type < 20000) type += 20000;
-    const auto route = TrouverSession(type, idSession, requete, documentMaj, contexte.sessions);
-    if (route) session = contexte.sessions.Liste(route->application).Obtenir(route->slot);
+    commande.emplace(*json);
+    idSession = commande->IdSession();
+    if (const DescripteurApplication* d = contexte.sessions.DescripteurCommande(commande->Type(), documentMaj)) {
+      session = contexte.sessions.Liste(d->application)
+                    .Obtenir(contexte.sessions.Trouver(d->application, idSession, requete.sAdresseClient));
+    }
     if (!session) {
       ReponseFront(reponse, idSession, 116);
       return;
@@ -203,9 +142,32 @@ void TraiterJSON(const TRequeteHttp& requete, TReponseHttp& reponse, ContexteFro
   } catch (const std::exception& e) {
     // What a handler lets escape would leave half an answer: the browser gets the front's
     // unexpected error instead.
-    EcrireFichierLog("Principale: TraiterRequete (" + std::to_string(type) + "): " + e.what());
+    EcrireFichierLog("Principale: TraiterRequete (" + std::to_string(commande->Type()) + "): " + e.what());
     ReponseFront(reponse, idSession, 117);
   }
+}
+
+TReponseHttp Traiter(const TRequeteHttp& requete, ContexteFront& contexte) {
+  TReponseHttp reponse = ReponseInitiale(requete.message.version());
+  const http::verb verbe = requete.Methode();
+  if (verbe != http::verb::get && verbe != http::verb::post && verbe != http::verb::head) {
+    ReponseFront(reponse, "", 119);
+    return reponse;
+  }
+  if (EssayerRoutes(MomentRoute::AvantTout, requete, reponse, contexte.sessions)) return reponse;
+  const std::string documentMaj = Majuscules(requete.sDocument);
+  if (verbe != http::verb::post) {
+    if (requete.sDocument.size() > 1) {
+      if (TraiterChemin(requete, reponse, contexte, documentMaj)) return reponse;
+      // A sender that failed half-way leaves nothing behind for the command.
+      reponse = ReponseInitiale(requete.message.version());
+    } else {
+      ReponseProduit(requete, reponse);
+      return reponse;
+    }
+  }
+  TraiterJSON(requete, reponse, contexte, documentMaj);
+  return reponse;
 }
 
 }  // namespace
@@ -251,54 +213,6 @@ std::optional<ordered_json> ExtraireCommandeJSON(const TRequeteHttp& requete) {
   }
   return std::nullopt;
 }
-
-int TypeCommande(const ordered_json& commande) {
-  const auto it = commande.find("type");
-  if (it == commande.end()) return 0;
-  const std::string texte = TexteMembre(*it);
-  std::string_view t = Rogner(texte);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  int type = -1;
-  const auto [fin, ec] = std::from_chars(t.data(), t.data() + t.size(), type);
-  if (t.empty() || ec != std::errc() || fin != t.data() + t.size()) return -1;
-  return type;
-}
-
-std::string IdSessionCommande(const ordered_json& commande) {
-  const auto it = commande.find("idSession");
-  if (it == commande.end()) return {};
-  return Majuscules(Rogner(TexteMembre(*it)));
-}
-
-namespace {
-
-TReponseHttp Traiter(const TRequeteHttp& requete, ContexteFront& contexte) {
-  TReponseHttp reponse = ReponseInitiale(requete.message.version());
-  const http::verb verbe = requete.Methode();
-  if (verbe != http::verb::get && verbe != http::verb::post && verbe != http::verb::head) {
-    ReponseFront(reponse, "", 119);
-    return reponse;
-  }
-  if (requete.sDocument.find("/paybox.html") != std::string::npos) {
-    TraiterPaybox(requete, reponse, contexte.sessions);
-    return reponse;
-  }
-  const std::string documentMaj = Majuscules(requete.sDocument);
-  if (verbe != http::verb::post) {
-    if (requete.sDocument.size() > 1) {
-      if (TraiterChemin(requete, reponse, contexte, documentMaj)) return reponse;
-      // A sender that failed half-way leaves nothing behind for the command.
-      reponse = ReponseInitiale(requete.message.version());
-    } else {
-      ReponseProduit(requete, reponse);
-      return reponse;
-    }
-  }
-  TraiterJSON(requete, reponse, contexte, documentMaj);
-  return reponse;
-}
-
-}  // namespace
 
 TReponseHttp TraiterCommande(const TRequeteHttp& requete, ContexteFront& contexte) {
   try {

@@ -1,7 +1,8 @@
 #pragma once
-// The HTTP front: what a request is answered with. Bundle files, working-folder files and
-// documents by path; JSON commands routed by their "type" to the application session of the
-// asking browser. Request in, answer out: the network side lives in http_server.
+// The HTTP front: what a request is answered with. The applications' routes and bundle files,
+// working-folder files by path, and JSON commands routed by their "type" to the session of the
+// asking browser, each as the applications' descriptors say. Request in, answer out: the network
+// side lives in http_server.
 
 #include "http/http_message.hpp"
 
@@ -27,10 +28,5 @@ TReponseHttp TraiterCommande(const TRequeteHttp& requete, ContexteFront& context
 // The JSON command of a request: its JSON body, an "a=b&c=d" body, or the form fields of a
 // "/JSON" path; nullopt when it has none.
 std::optional<nlohmann::ordered_json> ExtraireCommandeJSON(const TRequeteHttp& requete);
-
-// The command's "type" member as a whole number: 0 when absent, -1 when not a number.
-int TypeCommande(const nlohmann::ordered_json& commande);
-// The command's "idSession" member, trimmed and upper-cased; "" when absent.
-std::string IdSessionCommande(const nlohmann::ordered_json& commande);
 
 }  // namespace valdrix

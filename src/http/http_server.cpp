@@ -6,6 +6,7 @@
 #include "http/cookie_sessions.hpp"
 #include "http/http_answers.hpp"
 #include "http/http_front.hpp"
+#include "http/listener.hpp"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -21,13 +22,8 @@
 #include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/write.hpp>
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-
 #include <array>
 #include <atomic>
-#include <future>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -41,8 +37,7 @@ namespace beast = boost::beast;
 using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
 
-class Connexion;
-struct Ecoute;
+using Connexion = TServeurHttp::Connexion;
 
 struct TServeurHttp::Etat {
   Etat(asio::io_context& r, PoolTravail* travail, LimitesHttp l)
@@ -90,7 +85,7 @@ struct TServeurHttp::Etat {
   std::atomic<std::size_t> nombreConnexions{0};
 
   std::mutex verrouEcoute;
-  std::shared_ptr<Ecoute> ecoute;
+  std::shared_ptr<TEcouteTcp> ecoute;
 };
 
 namespace {
@@ -107,23 +102,11 @@ void Echec(const error_code& ec, const char* quoi) {
   EcrireFichierLog(std::string("ServeurHttp ") + quoi + ": " + ec.message());
 }
 
-// Every accepted connection gets TCP keep-alive (5 s idle, 1 s between probes), so that a
-// kiosk that lost the network frees its connection quickly.
-void OptionsSocket(tcp::socket& socket) {
-  error_code ignore;
-  socket.set_option(asio::socket_base::keep_alive(true), ignore);
-  socket.set_option(tcp::no_delay(true), ignore);
-  const int idle = 5;
-  const int intervalle = 1;
-  ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
-  ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPINTVL, &intervalle, sizeof intervalle);
-}
-
 }  // namespace
 
 // One client connection: reads one request at a time, hands it to the workers, writes the
 // answer, and reads the next one while the client keeps the connection alive.
-class Connexion : public std::enable_shared_from_this<Connexion> {
+class TServeurHttp::Connexion : public std::enable_shared_from_this<Connexion> {
  public:
   Connexion(tcp::socket&& socket, std::shared_ptr<TServeurHttp::Etat> etat)
       : stream_(std::move(socket)), etat_(std::move(etat)) {
@@ -332,67 +315,6 @@ class Connexion : public std::enable_shared_from_this<Connexion> {
   bool ferme_ = false;
 };
 
-// The listening socket and its accept loop, on a strand of the network threads.
-struct Ecoute : std::enable_shared_from_this<Ecoute> {
-  Ecoute(asio::io_context& reseau, std::shared_ptr<TServeurHttp::Etat> e)
-      : strand(asio::make_strand(reseau)), accepteur(strand), pause(strand), etat(std::move(e)) {}
-
-  void Ouvrir(int port) {
-    const tcp::endpoint point(asio::ip::address_v4::any(), static_cast<std::uint16_t>(port));
-    error_code ec;
-    accepteur.open(point.protocol(), ec);
-    if (!ec) accepteur.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) accepteur.bind(point, ec);
-    if (!ec) accepteur.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-      error_code ignore;
-      accepteur.close(ignore);
-      throw std::runtime_error("HTTP: port " + std::to_string(port) + ": " + ec.message());
-    }
-    port_ = accepteur.local_endpoint().port();
-  }
-
-  void Accepter() {
-    accepteur.async_accept(asio::make_strand(etat->reseau),
-                           [self = shared_from_this()](error_code ec, tcp::socket socket) {
-                             self->SurAccepte(ec, std::move(socket));
-                           });
-  }
-
-  void SurAccepte(error_code ec, tcp::socket socket) {
-    if (!accepteur.is_open() || ec == asio::error::operation_aborted) return;
-    if (ec) {
-      // Out of descriptors or a transient failure: wait a little instead of spinning.
-      Echec(ec, "accept");
-      pause.expires_after(std::chrono::milliseconds(50));
-      pause.async_wait([self = shared_from_this()](error_code e) {
-        if (!e) self->Accepter();
-      });
-      return;
-    }
-    if (etat->nombreConnexions.load() >= etat->limites.iConnexionsMax) {
-      error_code ignore;
-      socket.close(ignore);
-    } else {
-      OptionsSocket(socket);
-      std::make_shared<Connexion>(std::move(socket), etat)->Demarrer();
-    }
-    Accepter();
-  }
-
-  void Fermer() {
-    error_code ignore;
-    accepteur.close(ignore);
-    pause.cancel();
-  }
-
-  asio::strand<asio::io_context::executor_type> strand;
-  tcp::acceptor accepteur;
-  asio::steady_timer pause;
-  std::shared_ptr<TServeurHttp::Etat> etat;
-  std::atomic<std::uint16_t> port_{0};
-};
-
 TServeurHttp::TServeurHttp(asio::io_context& reseau, PoolTravail& travail, LimitesHttp limites)
     : etat_(std::make_shared<Etat>(reseau, &travail, limites)) {}
 
@@ -407,30 +329,35 @@ TServeurHttp::~TServeurHttp() {
 
 void TServeurHttp::Activer(int port) {
   Desactiver();
-  auto ecoute = std::make_shared<Ecoute>(etat_->reseau, etat_);
-  ecoute->Ouvrir(port);
-  asio::post(ecoute->strand, [ecoute] { ecoute->Accepter(); });
+  std::weak_ptr<Etat> faible = etat_;
+  auto ecoute = std::make_shared<TEcouteTcp>(etat_->reseau, "ServeurHttp", [faible](tcp::socket socket) {
+    const auto etat = faible.lock();
+    if (!etat) return;
+    if (etat->nombreConnexions.load() >= etat->limites.iConnexionsMax) {
+      error_code ignore;
+      socket.close(ignore);
+      return;
+    }
+    std::make_shared<Connexion>(std::move(socket), etat)->Demarrer();
+  });
+  try {
+    ecoute->Ouvrir(port);
+  } catch (const EchecOuverturePort& e) {
+    throw std::runtime_error("HTTP: port " + std::to_string(port) + ": " + e.what());
+  }
+  ecoute->Demarrer();
   std::lock_guard verrou(etat_->verrouEcoute);
   etat_->ecoute = std::move(ecoute);
 }
 
 void TServeurHttp::Desactiver() {
-  std::shared_ptr<Ecoute> ecoute;
+  std::shared_ptr<TEcouteTcp> ecoute;
   {
     std::lock_guard verrou(etat_->verrouEcoute);
     ecoute = std::move(etat_->ecoute);
   }
-  if (ecoute) {
-    // The acceptor belongs to its strand; close it there and wait, so the port is free for
-    // the next start.
-    auto ferme = std::make_shared<std::promise<void>>();
-    auto attente = ferme->get_future();
-    asio::post(ecoute->strand, [ecoute, ferme] {
-      ecoute->Fermer();
-      ferme->set_value();
-    });
-    attente.wait_for(std::chrono::seconds(2));
-  }
+  // Closed on its strand and waited for, so the port is free for the next start.
+  if (ecoute) ecoute->Fermer();
   std::vector<std::shared_ptr<Connexion>> ouvertes;
   {
     std::lock_guard verrou(etat_->verrouConnexions);
@@ -466,7 +393,7 @@ TListesSessions& TServeurHttp::Sessions() { return etat_->sessions; }
 
 std::uint16_t TServeurHttp::Port() const {
   std::lock_guard verrou(etat_->verrouEcoute);
-  return etat_->ecoute ? etat_->ecoute->port_.load() : 0;
+  return etat_->ecoute ? etat_->ecoute->Port() : 0;
 }
 
 std::size_t TServeurHttp::NombreConnexions() const { return etat_->nombreConnexions.load(); }

@@ -57,6 +57,7 @@ class TServeurHttp final : public IServeurHttp {
   std::size_t NombreConnexions() const;
 
   struct Etat;
+  class Connexion;
 
  private:
   std::shared_ptr<Etat> etat_;

@@ -2,10 +2,12 @@
 
 #include "base/log.hpp"
 
+#include <algorithm>
+
 namespace valdrix {
 
 namespace {
-// Web-space and contact sessions without a command for this long are freed.
+// Sessions of the applications that purge them, without a command for this long, are freed.
 constexpr double INACTIVITE_JOURS = 1800.0 / 86400.0;
 }  // namespace
 
@@ -22,12 +24,16 @@ std::shared_ptr<SessionTenue> ListeSessions::Tenir(SessionCreee session) const {
                                         DateHeure::Maintenant());
 }
 
-int ListeSessions::Chercher(std::string_view idSession) const {
-  std::lock_guard verrou(verrou_);
+int ListeSessions::ChercherVerrouille(std::string_view id) const {
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    if (slots_[i] && slots_[i]->IdSession() == idSession) return static_cast<int>(i);
+    if (slots_[i] && slots_[i]->IdSession() == id) return static_cast<int>(i);
   }
   return -1;
+}
+
+int ListeSessions::Chercher(std::string_view idSession) const {
+  std::lock_guard verrou(verrou_);
+  return ChercherVerrouille(idSession);
 }
 
 std::shared_ptr<SessionTenue> ListeSessions::Obtenir(int slot) const {
@@ -36,19 +42,23 @@ std::shared_ptr<SessionTenue> ListeSessions::Obtenir(int slot) const {
   return slots_[static_cast<std::size_t>(slot)];
 }
 
+int ListeSessions::SlotLibreVerrouille(bool fin) {
+  if (!fin) {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+      if (!slots_[i] && !reserves_[i]) return static_cast<int>(i);
+    }
+  }
+  slots_.emplace_back();
+  reserves_.push_back(false);
+  return static_cast<int>(slots_.size() - 1);
+}
+
 int ListeSessions::PlacerVerrouille(SessionCreee session, bool fin) {
   auto tenue = Tenir(std::move(session));
   if (!tenue) return -1;
-  if (!fin) {
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-      if (!slots_[i]) {
-        slots_[i] = std::move(tenue);
-        return static_cast<int>(i);
-      }
-    }
-  }
-  slots_.push_back(std::move(tenue));
-  return static_cast<int>(slots_.size() - 1);
+  const int slot = SlotLibreVerrouille(fin);
+  slots_[static_cast<std::size_t>(slot)] = std::move(tenue);
+  return slot;
 }
 
 int ListeSessions::Placer(SessionCreee session) {
@@ -73,38 +83,52 @@ int ListeSessions::Ajouter(SessionCreee session) {
 
 int ListeSessions::ChercherOuCreer(std::string_view idSession, std::string_view adresse,
                                    const std::function<SessionCreee(int, int)>& creer) {
-  int slot = -1;
+  std::promise<int> fait;
+  std::vector<std::string> cles;
+  int cible = -1;
+  int nombre = 0;
+  {
+    std::unique_lock verrou(verrou_);
+    for (const std::string_view cle : {idSession, adresse}) {
+      if (cle.empty()) continue;
+      const int slot = ChercherVerrouille(cle);
+      if (slot >= 0) return slot;
+      if (const auto it = enCreation_.find(cle); it != enCreation_.end()) {
+        // The same browser's first request is making its session: its result is ours.
+        const std::shared_future<int> attente = it->second;
+        verrou.unlock();
+        return attente.get();
+      }
+    }
+    cible = SlotLibreVerrouille(false);
+    reserves_[static_cast<std::size_t>(cible)] = true;
+    nombre = static_cast<int>(slots_.size());
+    const std::shared_future<int> attente = fait.get_future().share();
+    for (const std::string_view cle : {idSession, adresse}) {
+      if (!cle.empty() && enCreation_.emplace(std::string(cle), attente).second) cles.emplace_back(cle);
+    }
+  }
+
+  // The session is made outside the list's lock: it may connect to the database or open a port.
+  std::shared_ptr<SessionTenue> tenue;
+  try {
+    tenue = Tenir(creer(cible, nombre));
+  } catch (...) {
+    std::lock_guard verrou(verrou_);
+    reserves_[static_cast<std::size_t>(cible)] = false;
+    for (const auto& cle : cles) enCreation_.erase(cle);
+    fait.set_value(-1);
+    throw;
+  }
+  const int slot = tenue ? cible : -1;
   {
     std::lock_guard verrou(verrou_);
-    auto chercher = [this](std::string_view id) {
-      for (std::size_t i = 0; i < slots_.size(); ++i) {
-        if (slots_[i] && slots_[i]->IdSession() == id) return static_cast<int>(i);
-      }
-      return -1;
-    };
-    if (!idSession.empty()) slot = chercher(idSession);
-    if (slot < 0 && !adresse.empty()) slot = chercher(adresse);
-    if (slot >= 0) return slot;
-
-    int libre = -1;
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-      if (!slots_[i]) {
-        libre = static_cast<int>(i);
-        break;
-      }
-    }
-    const int nombre = libre >= 0 ? static_cast<int>(slots_.size()) : static_cast<int>(slots_.size()) + 1;
-    const int cible = libre >= 0 ? libre : static_cast<int>(slots_.size());
-    auto tenue = Tenir(creer(cible, nombre));
-    if (!tenue) return -1;
-    if (libre >= 0) {
-      slots_[static_cast<std::size_t>(libre)] = std::move(tenue);
-    } else {
-      slots_.push_back(std::move(tenue));
-    }
-    slot = cible;
+    reserves_[static_cast<std::size_t>(cible)] = false;
+    if (tenue) slots_[static_cast<std::size_t>(cible)] = std::move(tenue);
+    for (const auto& cle : cles) enCreation_.erase(cle);
   }
-  if (surChangement_) surChangement_();
+  fait.set_value(slot);
+  if (slot >= 0 && surChangement_) surChangement_();
   return slot;
 }
 
@@ -115,9 +139,7 @@ int ListeSessions::NombreSlots() const {
 
 int ListeSessions::NombreOccupes() const {
   std::lock_guard verrou(verrou_);
-  int n = 0;
-  for (const auto& s : slots_) n += s ? 1 : 0;
-  return n;
+  return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const auto& s) { return s != nullptr; }));
 }
 
 int ListeSessions::Liberer(bool inactivesSeulement, DateHeure maintenant) {
@@ -151,23 +173,46 @@ void ListeSessions::PourChaque(const std::function<void(int, SessionTenue&)>& f)
 }
 
 TListesSessions::TListesSessions() {
+  for (int a = 0; a < NOMBRE_APPLICATIONS; ++a) {
+    descripteurs_[static_cast<std::size_t>(a)] = DescripteurDeBase(static_cast<Application>(a));
+  }
   for (auto& l : listes_) l = std::make_unique<ListeSessions>([this] { Signaler(); });
 }
 
-void TListesSessions::DefinirFabriques(FabriquesSessions fabriques) { fabriques_ = std::move(fabriques); }
-
-void TListesSessions::DefinirFabrique(Application application, FabriqueSession fabrique) {
-  switch (application) {
-    case Application::Borne: fabriques_.borne = std::move(fabrique); break;
-    case Application::Acces: fabriques_.planningAcces = std::move(fabrique); break;
-    case Application::Planning: fabriques_.planningTV = std::move(fabrique); break;
-    case Application::Abonnement: fabriques_.ficheContact = std::move(fabrique); break;
-    case Application::ServeurWeb: break;  // the web space finds its sessions itself
-  }
+void TListesSessions::Enregistrer(DescripteurApplication descripteur) {
+  const auto indice = static_cast<std::size_t>(descripteur.application);
+  descripteurs_[indice] = std::move(descripteur);
 }
 
-void TListesSessions::DefinirRechercheServeurWeb(RechercheServeurWeb recherche) {
-  fabriques_.serveurWeb = std::move(recherche);
+void TListesSessions::DefinirFabrique(Application application, FabriqueSession fabrique) {
+  descripteurs_[static_cast<std::size_t>(application)].fabrique = std::move(fabrique);
+}
+
+void TListesSessions::DefinirRecherchePropre(Application application, RecherchePropre recherche) {
+  descripteurs_[static_cast<std::size_t>(application)].recherchePropre = std::move(recherche);
+}
+
+void TListesSessions::AjouterRoute(Application application, RouteApplication route) {
+  descripteurs_[static_cast<std::size_t>(application)].routes.push_back(std::move(route));
+}
+
+const DescripteurApplication& TListesSessions::Descripteur(Application application) const {
+  return descripteurs_[static_cast<std::size_t>(application)];
+}
+
+const DescripteurApplication* TListesSessions::DescripteurCommande(int type,
+                                                                   std::string_view documentMaj) const {
+  // An application whose commands come under its own prefix is asked first: the contact form
+  // shares its range with the web space.
+  for (const auto& d : descripteurs_) {
+    if (d.bCommandesSousPrefixe && d.PrendType(type) && documentMaj.find(d.sPrefixe) != std::string_view::npos) {
+      return &d;
+    }
+  }
+  for (const auto& d : descripteurs_) {
+    if (!d.bCommandesSousPrefixe && d.PrendType(type)) return &d;
+  }
+  return nullptr;
 }
 
 void TListesSessions::AbonnerCompte(std::function<void(const CompteSessions&)> surCompte) {
@@ -188,12 +233,22 @@ ListeSessions& TListesSessions::Liste(Application application) {
   return *listes_[static_cast<std::size_t>(application)];
 }
 
-int TListesSessions::SessionAvecPort(Application application, const FabriqueSession& fabrique,
-                                     int portBase, const char* libelle,
-                                     const std::string& idSession, const std::string& adresse,
-                                     bool initialiserSocket) {
-  ListeSessions& liste = Liste(application);
-  if (!fabrique) {
+int TListesSessions::Trouver(Application application, const std::string& idSession,
+                             const std::string& adresse) {
+  const DescripteurApplication& d = Descripteur(application);
+  switch (d.recherche) {
+    case RechercheSession::ParAdresse: return TrouverParAdresse(d, idSession, adresse);
+    case RechercheSession::ParIdentifiant: return TrouverParIdentifiant(d, idSession, adresse);
+    case RechercheSession::Propre:
+      return d.recherchePropre ? d.recherchePropre(Liste(application), idSession, adresse) : -1;
+  }
+  return -1;
+}
+
+int TListesSessions::TrouverParAdresse(const DescripteurApplication& d, const std::string& idSession,
+                                       const std::string& adresse) {
+  ListeSessions& liste = Liste(d.application);
+  if (!d.fabrique) {
     // Nothing to create, but a session placed by other means is still found.
     int slot = idSession.empty() ? -1 : liste.Chercher(idSession);
     if (slot < 0 && !adresse.empty()) slot = liste.Chercher(adresse);
@@ -203,61 +258,37 @@ int TListesSessions::SessionAvecPort(Application application, const FabriqueSess
     ContexteSession ctx;
     ctx.iSlot = slot;
     ctx.idSession = adresse;
-    ctx.iPortWebSocket = portBase + nombreSlots;
+    ctx.iPortWebSocket = d.iPortBase > 0 ? d.iPortBase + nombreSlots : 0;
     ctx.sAdresseClient = adresse;
-    SessionCreee creee = fabrique(ctx);
+    SessionCreee creee = d.fabrique(ctx);
     if (!creee.objet) return creee;
     if (creee.idSession.empty()) creee.idSession = ctx.idSession;
-    if (initialiserSocket) creee.objet->InitialiserSocket();
-    Log(std::string(libelle) + " (" + std::to_string(slot) + ") - IP: " + adresse +
+    if (d.bOuvrirCanal) creee.objet->InitialiserSocket();
+    Log(d.sLibelle + " (" + std::to_string(slot) + ") - IP: " + adresse +
         " - Port Socket: " + std::to_string(ctx.iPortWebSocket) + " - Session: " + creee.idSession);
     return creee;
   });
 }
 
-int TListesSessions::GetIndiceSessionBorne(const std::string& idSession, const std::string& adresse) {
-  return SessionAvecPort(Application::Borne, fabriques_.borne, 10000, "Borne intéractive",
-                         idSession, adresse, false);
-}
-
-int TListesSessions::GetIndiceSessionPlanningAcces(const std::string& idSession,
-                                                   const std::string& adresse) {
-  return SessionAvecPort(Application::Acces, fabriques_.planningAcces, 11000, "Borne d'accès",
-                         idSession, adresse, true);
-}
-
-int TListesSessions::GetIndiceSessionPlanningTV(const std::string& idSession,
-                                                const std::string& adresse) {
-  return SessionAvecPort(Application::Planning, fabriques_.planningTV, 13000, "Planning TV",
-                         idSession, adresse, true);
-}
-
-int TListesSessions::GetIndiceSessionFicheContact(const std::string& idSession,
-                                                  const std::string& adresse) {
-  ListeSessions& liste = lstSessionFicheContact();
+int TListesSessions::TrouverParIdentifiant(const DescripteurApplication& d, const std::string& idSession,
+                                           const std::string& adresse) {
+  ListeSessions& liste = Liste(d.application);
   if (!idSession.empty()) {
     const int slot = liste.Chercher(idSession);
     if (slot >= 0) return slot;
   }
-  if (!fabriques_.ficheContact) return -1;
+  if (!d.fabrique) return -1;
   // No search by address: a new browser tab of the form is a new registration.
   return liste.ChercherOuCreer("", "", [&](int slot, int /*nombreSlots*/) {
     ContexteSession ctx;
     ctx.iSlot = slot;
     ctx.sAdresseClient = adresse;
-    SessionCreee creee = fabriques_.ficheContact(ctx);
+    SessionCreee creee = d.fabrique(ctx);
     if (creee.objet) {
-      Log("Fiche contact (" + std::to_string(slot) + ") - IP: " + adresse +
-          " - Session: " + creee.idSession);
+      Log(d.sLibelle + " (" + std::to_string(slot) + ") - IP: " + adresse + " - Session: " + creee.idSession);
     }
     return creee;
   });
-}
-
-int TListesSessions::GetIndiceSessionServeurWEB(const std::string& idSession,
-                                                const std::string& adresse) {
-  if (!fabriques_.serveurWeb) return -1;
-  return fabriques_.serveurWeb(lstSessionServeurWEB(), idSession, adresse);
 }
 
 void TListesSessions::LibererSessions(Application application, bool inactivesSeulement) {
@@ -269,8 +300,9 @@ void TListesSessions::LibererToutes() {
 }
 
 void TListesSessions::PurgerInactives(DateHeure maintenant) {
-  lstSessionServeurWEB().Liberer(true, maintenant);
-  lstSessionFicheContact().Liberer(true, maintenant);
+  for (const auto& d : descripteurs_) {
+    if (d.bPurgerInactives) Liste(d.application).Liberer(true, maintenant);
+  }
 }
 
 CompteSessions TListesSessions::ActualiserSessions() const {

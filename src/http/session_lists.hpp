@@ -1,22 +1,30 @@
 #pragma once
-// The five lists of application sessions (one object per browser) and their lookups. The
-// application subsystems plug in by registering how their objects are made; a list whose
-// application has registered nothing finds no session, and the front answers 116.
+// The session lists of the browser applications (one object per browser) and their lookups,
+// driven by the applications' descriptors. An application whose descriptor has no factory finds
+// no session, and the front answers 116.
 //
-// Threads: a list is guarded by its own mutex. Every call into a session object goes through
-// its holder's lock, so an object runs one request at a time while other sessions run in
-// parallel. Objects are shared: freeing a slot while a request still runs in it only ends the
-// object when that request is done.
+// Locking policy of sessions:
+// - A list is guarded by its own mutex, held only to look up, reserve or fill a slot: a session
+//   is made (database connection, push port) outside it, in a slot reserved for it, and a second
+//   request of the same browser waits for that making instead of making another.
+// - The front runs one request of a session at a time, through the holder's lock
+//   (`SessionTenue::Appeler`); sessions of other browsers run in parallel.
+// - Nothing else takes that lock: database events reach a session through the event hub, on the
+//   session's own serial queue. Fields a session shares between its requests and its events are
+//   guarded by the session's own mutex.
+// Objects are shared: freeing a slot while a request still runs in it only ends the object when
+// that request is done.
 
 #include "base/date_time.hpp"
+#include "http/application_descriptor.hpp"
 #include "http/applications.hpp"
 #include "http/http_message.hpp"
-
-#include <nlohmann/json.hpp>
 
 #include <array>
 #include <atomic>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,33 +32,25 @@
 
 namespace valdrix {
 
-// What the front asks of an application session. Operations an application does not have
-// keep their default.
+class TCommandeRecue;
+
+// What the front asks of an application session.
 class ISessionApplication {
  public:
   virtual ~ISessionApplication() = default;
 
-  // One JSON command. The response is preset to status 200, JSON in UTF-8 and the
-  // cross-origin headers; `ParametreJSON` belongs to the front and lives only for the call.
+  // One JSON command, its "type" and "idSession" already read by the front. The response is
+  // preset to status 200, JSON in UTF-8 and the cross-origin headers; the command belongs to the
+  // front and lives only for the call.
   virtual void TraiterRequete(const TRequeteHttp& ARequestInfo, TReponseHttp& AResponseInfo,
-                              const nlohmann::ordered_json& ParametreJSON) = 0;
+                              const TCommandeRecue& commande) = 0;
 
-  // Instant planning and planning TV: opens the push channel, once, right after creation.
+  // Opens the push channel, once, right after creation (descriptors with `bOuvrirCanal`).
   virtual void InitialiserSocket() {}
-  // Kiosk: full path of one of its video files, "" when unknown.
-  virtual std::string Video_RechercherChemin(const std::string& /*sFichier*/) { return {}; }
-  // Web space: answers a document download.
-  virtual void ImprimerDocument(const std::string& /*sNomDocument*/,
-                                const TRequeteHttp& /*ARequestInfo*/,
-                                TReponseHttp& /*AResponseInfo*/) {}
-  // Web space: true when the payment notification belongs to this session and was recorded.
-  virtual bool TraiterValidationCommande(const std::vector<std::string>& /*sValeur*/) {
-    return false;
-  }
 };
 
 // A session in its slot: the object, the identifier it is found by (fixed when it is placed),
-// the time of its last command and the lock that lets one call in at a time.
+// the time of its last command and the lock that lets one request in at a time.
 class SessionTenue {
  public:
   SessionTenue(std::shared_ptr<ISessionApplication> objet, std::string idSession, DateHeure maintenant);
@@ -66,31 +66,15 @@ class SessionTenue {
     return f(*objet_);
   }
 
+  // The object, for the application that made it (its routes know its class).
+  const std::shared_ptr<ISessionApplication>& Objet() const { return objet_; }
+
  private:
   std::shared_ptr<ISessionApplication> objet_;
   const std::string idSession_;
   std::atomic<double> derniereCommande_;
   std::mutex verrou_;
 };
-
-// What a factory gets: the slot the session will take, the identifier the front gives it
-// (the client's address for kiosk, instant planning and planning TV; "" for the contact form),
-// the port of its push channel (0 where there is none) and the client's address.
-struct ContexteSession {
-  int iSlot = -1;
-  std::string idSession;
-  int iPortWebSocket = 0;
-  std::string sAdresseClient;
-};
-
-// A factory's result: the object (null: nothing is created) and the identifier it is found by
-// (empty: the one of the context).
-struct SessionCreee {
-  std::shared_ptr<ISessionApplication> objet;
-  std::string idSession;
-};
-
-using FabriqueSession = std::function<SessionCreee(const ContexteSession&)>;
 
 // One application's growable list of slots. Slots are never removed; freeing a session empties
 // its slot.
@@ -107,8 +91,9 @@ class ListeSessions {
   int Ajouter(SessionCreee session);
   // Looks `idSession` up, then `adresse`; when neither is found, `creer` gets the slot the new
   // session will take and the number of slots once it is taken, and its result is placed there.
-  // All in one step: two first requests of one browser make one session. `creer` must not call
-  // back into this list.
+  // `creer` runs outside the list's lock; requests for the same identifier or address that come
+  // meanwhile wait for it and get its slot, so two first requests of one browser make one
+  // session. -1 when `creer` made nothing.
   int ChercherOuCreer(std::string_view idSession, std::string_view adresse,
                       const std::function<SessionCreee(int slot, int nombreSlots)>& creer);
 
@@ -121,70 +106,66 @@ class ListeSessions {
   void PourChaque(const std::function<void(int, SessionTenue&)>& f) const;
 
  private:
+  int ChercherVerrouille(std::string_view id) const;
+  int SlotLibreVerrouille(bool fin);
   int PlacerVerrouille(SessionCreee session, bool fin);
   std::shared_ptr<SessionTenue> Tenir(SessionCreee session) const;
 
   mutable std::mutex verrou_;
   std::vector<std::shared_ptr<SessionTenue>> slots_;
+  std::vector<bool> reserves_;  // slots held for a session being made
+  // Sessions being made, by the identifier and the address they were looked up with.
+  std::map<std::string, std::shared_future<int>, std::less<>> enCreation_;
   std::function<void()> surChangement_;
 };
 
-// The web space finds its sessions itself (by identifier, then in the database, else a new
-// one), on the list the front keeps for it.
-using RechercheServeurWeb =
-    std::function<int(ListeSessions& liste, const std::string& idSession, const std::string& adresse)>;
-
-// How each application makes its sessions. Registered while the program is assembled, before
-// the server listens; an empty member means the application is not part of this program.
-struct FabriquesSessions {
-  FabriqueSession borne;          // TBorneInteractive
-  FabriqueSession planningAcces;  // TPlanningAcces
-  FabriqueSession planningTV;     // TPlanningTV
-  FabriqueSession ficheContact;   // TServeurWeb for the contact form
-  RechercheServeurWeb serveurWeb; // GetIndiceSessionServeurWEB of the web space
-};
-
+// The applications' descriptors and session lists.
 class TListesSessions {
  public:
+  // Every application with its base descriptor: bundles served, no sessions.
   TListesSessions();
 
-  void DefinirFabriques(FabriquesSessions fabriques);
-  // One application's factory, leaving the others' as they are (kiosk, instant planning,
-  // planning TV, contact form); the web space registers its lookup.
+  // Registered while the program is assembled, before the server listens; read-only afterwards.
+  void Enregistrer(DescripteurApplication descripteur);
+  // Shorthands on a registered descriptor.
   void DefinirFabrique(Application application, FabriqueSession fabrique);
-  void DefinirRechercheServeurWeb(RechercheServeurWeb recherche);
+  void DefinirRecherchePropre(Application application, RecherchePropre recherche);
+  void AjouterRoute(Application application, RouteApplication route);
+
+  const DescripteurApplication& Descripteur(Application application) const;
+  // Every descriptor, in the order the front tries their prefixes.
+  const std::array<DescripteurApplication, NOMBRE_APPLICATIONS>& Descripteurs() const {
+    return descripteurs_;
+  }
+  // The application of a command: `type` after raising, `documentMaj` the upper-cased path.
+  // Null for a type no application takes.
+  const DescripteurApplication* DescripteurCommande(int type, std::string_view documentMaj) const;
+
   // Called with the new counts whenever a session is created (from request threads).
   void AbonnerCompte(std::function<void(const CompteSessions&)> surCompte);
 
   ListeSessions& Liste(Application application);
-  ListeSessions& lstSessionBorne() { return Liste(Application::Borne); }
-  ListeSessions& lstSessionPlanningAcces() { return Liste(Application::Acces); }
-  ListeSessions& lstSessionServeurWEB() { return Liste(Application::ServeurWeb); }
-  ListeSessions& lstSessionPlanningTV() { return Liste(Application::Planning); }
-  ListeSessions& lstSessionFicheContact() { return Liste(Application::Abonnement); }
-
-  int GetIndiceSessionBorne(const std::string& idSession, const std::string& adresse);
-  int GetIndiceSessionPlanningAcces(const std::string& idSession, const std::string& adresse);
-  int GetIndiceSessionPlanningTV(const std::string& idSession, const std::string& adresse);
-  int GetIndiceSessionFicheContact(const std::string& idSession, const std::string& adresse);
-  int GetIndiceSessionServeurWEB(const std::string& idSession, const std::string& adresse);
+  // The slot of the browser's session as the application's descriptor says to find it, made
+  // when needed; -1 when there is none.
+  int Trouver(Application application, const std::string& idSession, const std::string& adresse);
 
   // Frees the sessions of one list: all of them, or the idle ones.
   void LibererSessions(Application application, bool inactivesSeulement);
   // Every session of every list (the interfaces stop).
   void LibererToutes();
-  // The idle web-space and contact-form sessions (every 30 minutes).
+  // The idle sessions of the applications whose descriptor says so (every 30 minutes).
   void PurgerInactives(DateHeure maintenant = DateHeure::Maintenant());
   CompteSessions ActualiserSessions() const;
 
  private:
-  int SessionAvecPort(Application application, const FabriqueSession& fabrique, int portBase,
-                      const char* libelle, const std::string& idSession, const std::string& adresse,
-                      bool initialiserSocket);
+  int TrouverParAdresse(const DescripteurApplication& d, const std::string& idSession,
+                        const std::string& adresse);
+  int TrouverParIdentifiant(const DescripteurApplication& d, const std::string& idSession,
+                            const std::string& adresse);
   void Signaler();
 
+  std::array<DescripteurApplication, NOMBRE_APPLICATIONS> descripteurs_;
   std::array<std::unique_ptr<ListeSessions>, NOMBRE_APPLICATIONS> listes_;
-  FabriquesSessions fabriques_;
   std::mutex verrouAbonne_;
   std::function<void(const CompteSessions&)> surCompte_;
 };

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 namespace valdrix {
 
@@ -35,39 +34,6 @@ constexpr const char* NOM_APPLICATION = "BorneInteractive";
 
 // The InBody models a station may have (hardware types).
 constexpr std::array<std::int32_t, 5> TYPES_INBODY{8192, 16384, 32768, 65536, 1048576};
-
-// The text a request member reads as: a string as it is, anything else as written.
-std::string TexteMembre(const ordered_json& valeur) {
-  if (valeur.is_string()) return valeur.get<std::string>();
-  return EcrireJSON(valeur);
-}
-
-// A member trimmed; nullopt when absent.
-std::optional<std::string> LireTexte(const ordered_json& p, const char* cle) {
-  if (!p.is_object()) return std::nullopt;
-  const auto it = p.find(cle);
-  if (it == p.end() || it->is_null()) return std::nullopt;
-  return std::string(Rogner(TexteMembre(*it)));
-}
-
-// A member as a 64-bit identifier; -1 when absent or not a number.
-std::int64_t LireIdentifiant(const ordered_json& p, const char* cle) {
-  const auto texte = LireTexte(p, cle);
-  if (!texte) return -1;
-  return LireEntier(*texte).value_or(-1);
-}
-
-// "type": -1 when absent or not a whole number.
-int TypeRequete(const ordered_json& p) {
-  const auto texte = LireTexte(p, "type");
-  if (!texte) return -1;
-  std::string_view t = *texte;
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  int type = -1;
-  const auto [fin, ec] = std::from_chars(t.data(), t.data() + t.size(), type);
-  if (t.empty() || ec != std::errc() || fin != t.data() + t.size()) return -1;
-  return type;
-}
 
 bool StationAvecInBody() {
   return std::any_of(ListeMateriel().begin(), ListeMateriel().end(), [](const TEnr_ConfigMaterielle& m) {
@@ -86,14 +52,6 @@ std::string Dossier(std::string_view texte) {
 ordered_json ImageBorne(const ChampImage& image, const char* prefixe, std::int64_t idBorne) {
   if (!image) return nullptr;
   return ExporterImage(image, prefixe, ".jpg", idBorne);
-}
-
-int IndiceCentreServeur() {
-  const auto& centres = ListeCentre();
-  const auto it = std::find_if(centres.begin(), centres.end(), [](const TEnr_Centre& c) {
-    return c.CodeCentre == ConfigInterface().iCodeCentre;
-  });
-  return it == centres.end() ? 0 : static_cast<int>(it - centres.begin());
 }
 
 // Why the remote-help program cannot be started; empty when it can.
@@ -123,23 +81,22 @@ bool CommandeJournalisee(int code) {
   return std::find(CODES.begin(), CODES.end(), code) != CODES.end();
 }
 
-const std::vector<TBorneInteractive::Commande>& TBorneInteractive::TableCommandes() {
-  // Exercises (30010-30013), videos (30020-30028), training sheets (30030-30037), class
-  // bookings (30040-30045), advertising (30050), coach messages (30060-30066), the InBody test
-  // (30080) and the fitness-test functions (30090-30098) join this table with their features;
-  // until then they are unknown commands, as is every code not listed.
-  static const std::vector<Commande> table{
-      {30000, "CONFIG", &TBorneInteractive::Configuration},
-      {30001, "LOGIN", &TBorneInteractive::ConnexionClient},
-      {30002, "LOGOUT", &TBorneInteractive::DeconnexionClient},
-      {30003, "CHANGE_LANG", &TBorneInteractive::ChangerLangue},
-      {30004, "STYLES_BACKUP", &TBorneInteractive::SauverStyle},
-      {30005, "CLOSE_CHROME", &TBorneInteractive::FermerNavigateur},
-      {30006, "REQUIRE_REMOTE_ASSISTANT", &TBorneInteractive::PriseDeControle},
-      {30070, "", &TBorneInteractive::ConnexionCarte},  // pushed only: the card path runs it
-  };
-  return table;
-}
+// Exercises (30010-30013), videos (30020-30028), training sheets (30030-30037), class bookings
+// (30040-30045), advertising (30050), coach messages (30060-30066), the InBody test (30080) and
+// the fitness-test functions (30090-30098) join this table with their features; until then they
+// are unknown commands, as is every code not listed.
+const std::array<EntreeCommande<TBorneInteractive::Operation>, 8> TBorneInteractive::COMMANDES{{
+    {30000, "CONFIG", AccesCommande::Ouverte, &TBorneInteractive::Configuration},
+    {30001, "LOGIN", AccesCommande::Ouverte, &TBorneInteractive::ConnexionClient},
+    {30002, "LOGOUT", AccesCommande::Ouverte, &TBorneInteractive::DeconnexionClient},
+    {30003, "CHANGE_LANG", AccesCommande::Ouverte, &TBorneInteractive::ChangerLangue},
+    {30004, "STYLES_BACKUP", AccesCommande::Ouverte, &TBorneInteractive::SauverStyle},
+    {30005, "CLOSE_CHROME", AccesCommande::Ouverte, &TBorneInteractive::FermerNavigateur},
+    {30006, "REQUIRE_REMOTE_ASSISTANT", AccesCommande::Ouverte, &TBorneInteractive::PriseDeControle},
+    // A card log-in comes from the database's card event only: a browser that could send one
+    // would log anybody's card in on any kiosk and receive the member's details.
+    {30070, "", AccesCommande::Poussee, &TBorneInteractive::ConnexionCarte},
+}};
 
 TBorneInteractive::TBorneInteractive(boost::asio::io_context& reseau)
     : TBorneInteractive(reseau, Dependances{}) {}
@@ -147,13 +104,16 @@ TBorneInteractive::TBorneInteractive(boost::asio::io_context& reseau)
 TBorneInteractive::TBorneInteractive(boost::asio::io_context& reseau, Dependances dependances)
     : dependances_(Completer(std::move(dependances))),
       webSocket_(reseau, dependances_.limitesWebSocket),
-      iIndiceCentre_(IndiceCentreServeur()) {
+      iIndiceCentre_(IndiceCentreCode(ConfigInterface().iCodeCentre)) {
   auto table = std::make_shared<TTraductions>();
   table->RemplirIntegres();
   TraductionsBorne_ = std::move(table);
 }
 
-TBorneInteractive::~TBorneInteractive() { webSocket_.Desactiver(); }
+TBorneInteractive::~TBorneInteractive() {
+  abonnement_.Quitter();
+  webSocket_.Desactiver();
+}
 
 void TBorneInteractive::Placer(const std::string& idSession, int iPortWebSocket, int iIndiceBorne) {
   std::lock_guard verrou(verrou_);
@@ -219,24 +179,33 @@ std::string TBorneInteractive::Reponse(int idErreur, int type, const ordered_jso
 }
 
 void TBorneInteractive::TraiterRequete(const TRequeteHttp& /*ARequestInfo*/, TReponseHttp& AResponseInfo,
-                                       const ordered_json& ParametreJSON) {
-  try {
-    if (auto corps = Executer(ParametreJSON)) AResponseInfo.message.body() = std::move(*corps);
-  } catch (const std::exception& e) {
-    EcrireFichierLog(std::string("TBorneInteractive: ") + e.what());
-  }
+                                       const TCommandeRecue& commande) {
+  if (auto corps = Repondre(commande)) AResponseInfo.message.body() = std::move(*corps);
 }
 
 std::optional<std::string> TBorneInteractive::Executer(const ordered_json& ParametreJSON) {
-  const int type = TypeRequete(ParametreJSON);
-  const auto& table = TableCommandes();
-  const auto it = std::find_if(table.begin(), table.end(), [type](const Commande& c) { return c.code == type; });
-  // A card log-in comes from the database's card event only: a browser that could send one
-  // would log anybody's card in on any kiosk and receive the member's details.
-  if (it == table.end() || type == CONNEXION_CARTE) return Reponse(BORNE_COMMANDE_INCONNUE, type);
-  auto corps = (this->*(it->operation))(type, ParametreJSON);
-  if (CommandeJournalisee(type)) LogUtilisation(type);
-  return corps;
+  return Repondre(TCommandeRecue(ParametreJSON));
+}
+
+std::optional<std::string> TBorneInteractive::Repondre(const TCommandeRecue& commande) {
+  // The kiosk answers with the code as the browser sent it.
+  const int type = commande.TypeRecu();
+  const IssuesCommande<std::optional<std::string>, Operation> issues{
+      "TBorneInteractive",
+      nullptr,
+      [&](const EntreeCommande<Operation>*) { return Reponse(BORNE_COMMANDE_INCONNUE, type); },
+      [&] { return Reponse(BORNE_PARAMETRE, type); },
+      [&] { return Reponse(BORNE_ERREUR_BASE, type); },
+  };
+  return ExecuterCommande(COMMANDES, commande, type, issues, [&](const EntreeCommande<Operation>& e) {
+    auto corps = (this->*(e.traiter))(type, commande.Json());
+    if (CommandeJournalisee(type)) LogUtilisation(type);
+    return corps;
+  });
+}
+
+std::string TBorneInteractive::Video_RechercherChemin(const std::string& /*sFichier*/) const {
+  return {};
 }
 
 void TBorneInteractive::InsertionCarte(const std::string& sCommande) {
@@ -248,7 +217,7 @@ void TBorneInteractive::InsertionCarte(const std::string& sCommande) {
     return;
   }
   ordered_json p = ordered_json::object();
-  p["idCarte"] = LireIdentifiant(commande, "idCarte");
+  p["idCarte"] = ParametresCommande(commande).Entier("idCarte");
   p["type"] = CONNEXION_CARTE;
   try {
     ConnexionCarte(CONNEXION_CARTE, p);
@@ -316,10 +285,8 @@ std::optional<std::string> TBorneInteractive::Configuration(int type, const orde
     m["login"] = config.bLogin;
     m["test"] = true;
     m["inbody"] = StationAvecInBody();
-    const auto& centres = ListeCentre();
-    if (iIndiceCentre >= 0 && static_cast<std::size_t>(iIndiceCentre) < centres.size()) {
-      confirmations = LireConfirmationsPlanning(
-          op.sql(), centres[static_cast<std::size_t>(iIndiceCentre)].CodeCentre);
+    if (const auto code = CodeCentreIndice(iIndiceCentre)) {
+      confirmations = LireConfirmationsPlanning(op.sql(), *code);
     }
     ContexteActivation(iIndiceCentre, NOM_APPLICATION);
     op.Valider();
@@ -353,8 +320,9 @@ std::optional<std::string> TBorneInteractive::Configuration(int type, const orde
 }
 
 std::optional<std::string> TBorneInteractive::ConnexionClient(int type, const ordered_json& p) {
-  const auto email = LireTexte(p, "email");
-  const auto code = LireTexte(p, "code");
+  const ParametresCommande parametres(p);
+  const auto email = parametres.Texte("email");
+  const auto code = parametres.Texte("code");
   if (!email || email->empty() || !code || code->empty()) return Reponse(BORNE_PARAMETRE, type);
   {
     std::lock_guard verrou(verrou_);
@@ -388,7 +356,7 @@ std::optional<std::string> TBorneInteractive::DeconnexionClient(int type, const 
 }
 
 std::optional<std::string> TBorneInteractive::ChangerLangue(int type, const ordered_json& p) {
-  const auto texte = LireTexte(p, "langue");
+  const auto texte = ParametresCommande(p).Texte("langue");
   if (!texte || texte->empty()) return Reponse(BORNE_PARAMETRE, type);
   const std::string code = Minuscules(*texte);
   if (code == Langue()) {
@@ -400,7 +368,7 @@ std::optional<std::string> TBorneInteractive::ChangerLangue(int type, const orde
 }
 
 std::optional<std::string> TBorneInteractive::SauverStyle(int type, const ordered_json& p) {
-  const auto style = LireTexte(p, "style");
+  const auto style = ParametresCommande(p).Texte("style");
   if (!style) return Reponse(BORNE_PARAMETRE, type);
   try {
     TOperation op(ModeTransaction::Ecriture);
@@ -441,7 +409,7 @@ std::optional<std::string> TBorneInteractive::PriseDeControle(int type, const or
 }
 
 std::optional<std::string> TBorneInteractive::ConnexionCarte(int, const ordered_json& p) {
-  const std::int64_t idCarte = LireIdentifiant(p, "idCarte");
+  const std::int64_t idCarte = ParametresCommande(p).Entier("idCarte");
   if (idCarte == -1) return std::nullopt;
   ordered_json m = ordered_json::object();
   try {
@@ -500,10 +468,12 @@ void TBorneInteractive::LogUtilisation(int code, const std::optional<std::string
   }
 }
 
-FabriqueSession FabriqueBorne(boost::asio::io_context& reseau, TBorneInteractive::Dependances dependances) {
-  return [&reseau, dependances](const ContexteSession& ctx) {
+FabriqueSession FabriqueBorne(boost::asio::io_context& reseau, std::shared_ptr<THubEvenements> hub,
+                              TBorneInteractive::Dependances dependances) {
+  return [&reseau, hub = std::move(hub), dependances](const ContexteSession& ctx) {
     auto borne = std::make_shared<TBorneInteractive>(reseau, dependances);
     borne->Placer(ctx.idSession, ctx.iPortWebSocket, ctx.iSlot);
+    if (hub) borne->GarderAbonnement(hub->Abonner(GenreEvenement::CarteBorne, ctx.idSession, borne));
     return SessionCreee{std::move(borne), ctx.idSession};
   };
 }

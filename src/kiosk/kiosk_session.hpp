@@ -4,19 +4,23 @@
 // by card, keeps the kiosk's own translation table and pushes card log-ins to its browser over
 // its own websocket server.
 //
-// Threads: the front calls one command at a time per session, and the card path calls through
-// the same session lock, but nothing here relies on it: the fields below are guarded by
-// `verrou_`, which is never held across a database call; the push channel is thread-safe.
+// Threads: the front calls one command at a time per session; cards come from the event hub,
+// on the session's own serial queue, possibly while a command runs (push/event_hub.hpp). The
+// fields below are guarded by `verrou_`, which is never held across a database call; the push
+// channel is thread-safe.
 
 #include "base/translations.hpp"
+#include "http/command.hpp"
 #include "http/http_message.hpp"
 #include "http/session_lists.hpp"
 #include "push/client_information.hpp"
+#include "push/event_hub.hpp"
 #include "push/push_channel.hpp"
 
 #include <boost/asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -44,7 +48,7 @@ constexpr int BORNE_NON_CONFIGUREE = 500;
 // The commands after which the kiosk writes a BORNE_UTILISATION row.
 bool CommandeJournalisee(int code);
 
-class TBorneInteractive final : public ISessionApplication {
+class TBorneInteractive final : public ISessionApplication, public IAbonneEvenements {
  public:
   // What the kiosk does to the machine, replaceable in tests.
   struct Dependances {
@@ -58,7 +62,7 @@ class TBorneInteractive final : public ISessionApplication {
 
   explicit TBorneInteractive(boost::asio::io_context& reseau);
   TBorneInteractive(boost::asio::io_context& reseau, Dependances dependances);
-  // Deactivates the push channel.
+  // Leaves the event hub, then deactivates the push channel.
   ~TBorneInteractive() override;
 
   // What the front gives a new session: its identifier (the browser's address), the first port
@@ -66,12 +70,19 @@ class TBorneInteractive final : public ISessionApplication {
   void Placer(const std::string& idSession, int iPortWebSocket, int iIndiceBorne);
 
   void TraiterRequete(const TRequeteHttp& ARequestInfo, TReponseHttp& AResponseInfo,
-                      const nlohmann::ordered_json& ParametreJSON) override;
+                      const TCommandeRecue& commande) override;
   // One command; the answer's body, or nullopt when the command answers nothing.
+  std::optional<std::string> Repondre(const TCommandeRecue& commande);
+  // The same from a command's JSON object, its "type" read as the front reads it.
   std::optional<std::string> Executer(const nlohmann::ordered_json& ParametreJSON);
 
+  // Full path of one of the kiosk's video files; "" while the kiosk has no videos.
+  std::string Video_RechercherChemin(const std::string& sFichier) const;
+
   // A card presented at a reader: `sCommande` is the reader's JSON command ({"idCarte":...}).
-  void InsertionCarte(const std::string& sCommande);
+  void InsertionCarte(const std::string& sCommande) override;
+  // The session's subscription to the cards, given by the factory before the session is shared.
+  void GarderAbonnement(TAbonnement abonnement) { abonnement_ = std::move(abonnement); }
 
   // `LogUtilisation`: one usage row for command `code`. Errors are logged, never thrown.
   void LogUtilisation(int code, const std::optional<std::string>& sDetail = std::nullopt);
@@ -94,12 +105,7 @@ class TBorneInteractive final : public ISessionApplication {
  private:
   using Operation = std::optional<std::string> (TBorneInteractive::*)(int code,
                                                                       const nlohmann::ordered_json&);
-  struct Commande {
-    int code;
-    const char* nom;  // the name in the browser's request table
-    Operation operation;
-  };
-  static const std::vector<Commande>& TableCommandes();
+  static const std::array<EntreeCommande<Operation>, 8> COMMANDES;
 
   std::string Reponse(int idErreur, int type,
                       const nlohmann::ordered_json& membres = nlohmann::ordered_json::object()) const;
@@ -122,6 +128,7 @@ class TBorneInteractive final : public ISessionApplication {
 
   Dependances dependances_;
   TServeurWebSocket webSocket_;
+  TAbonnement abonnement_;
   std::atomic<bool> bPriseDeControleEnCours_{false};
   std::mutex verrouSocket_;  // one opening of the push channel at a time
 
@@ -154,8 +161,8 @@ class TBorneInteractive final : public ISessionApplication {
   std::string mills_Configuration_;
 };
 
-// How the front makes kiosk sessions.
-FabriqueSession FabriqueBorne(boost::asio::io_context& reseau,
+// How the front makes kiosk sessions, each subscribed to the cards of `hub` (none: no cards).
+FabriqueSession FabriqueBorne(boost::asio::io_context& reseau, std::shared_ptr<THubEvenements> hub,
                               TBorneInteractive::Dependances dependances = {});
 
 }  // namespace valdrix

@@ -12,9 +12,7 @@
 #include <soci/soci.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
-#include <limits>
 
 namespace valdrix {
 
@@ -28,46 +26,13 @@ constexpr int PORTS_ESSAYES_EN_PLUS = 10;
 // Author's text of a cancellation made at the turnstile ("Borne Interactive").
 constexpr int TEXTE_ANNULATION = 304;
 
-// A request member as a whole number: nullopt when absent or null; throws
-// std::invalid_argument, saying why, when it is there but is not one.
-std::optional<std::int64_t> NombreMembre(const ordered_json& p, const char* cle) {
-  if (!p.is_object()) return std::nullopt;
-  const auto it = p.find(cle);
-  if (it == p.end() || it->is_null()) return std::nullopt;
-  if (it->is_number_integer()) return it->get<std::int64_t>();
-  if (it->is_number_float()) {
-    const double d = it->get<double>();
-    if (std::trunc(d) == d && std::abs(d) < 9.0e18) return static_cast<std::int64_t>(d);
-  } else if (it->is_string()) {
-    if (auto n = LireEntier(Rogner(it->get<std::string>()))) return n;
-  }
-  throw std::invalid_argument(std::string("\"") + cle + "\" n'est pas un nombre entier: " + EcrireJSON(*it));
-}
-
 // A member read as the commands read their identifiers: -1 when absent, and -1 with the reason
 // written after `prefixe` in the error log when it cannot be read.
 std::int64_t LireIdentifiant(const ordered_json& p, const char* cle, const std::string& prefixe) {
   try {
-    return NombreMembre(p, cle).value_or(-1);
+    return ParametresCommande(p).EntierStrict(cle).value_or(-1);
   } catch (const std::exception& e) {
     EcrireFichierLog(prefixe + e.what());
-    return -1;
-  }
-}
-
-// "type": -1 when absent or not a whole number, which is logged either way.
-int TypeRequete(const ordered_json& p) {
-  constexpr const char* PREFIXE = "BorneAcces.TraiterRequete (JSON): ";
-  try {
-    const auto type = NombreMembre(p, "type");
-    if (!type) {
-      EcrireFichierLog(std::string(PREFIXE) + "\"type\" absent");
-      return -1;
-    }
-    if (*type < std::numeric_limits<int>::min() || *type > std::numeric_limits<int>::max()) return -1;
-    return static_cast<int>(*type);
-  } catch (const std::exception& e) {
-    EcrireFichierLog(PREFIXE + std::string(e.what()));
     return -1;
   }
 }
@@ -81,17 +46,14 @@ ordered_json LogoCentre(std::optional<std::int32_t> code) {
 
 }  // namespace
 
-const std::vector<TPlanningAcces::Commande>& TPlanningAcces::TableCommandes() {
-  static const std::vector<Commande> table{
-      {50000, "CONFIGURATION", &TPlanningAcces::LireConfiguration},
-      {50001, "LIST_ACTIVITIES", &TPlanningAcces::LireInformationClient},
-      {50002, "RESERVATION_CREATE", &TPlanningAcces::CreerReservation},
-      {50003, "RESERVATION_CANCEL", &TPlanningAcces::AnnulerReservation},
-      {50004, "OPEN_TOURNIQUET", &TPlanningAcces::OuvrirTourniquet},
-      {59999, "LOGIN_DEMO", &TPlanningAcces::ConnexionDemo},
-  };
-  return table;
-}
+const std::array<EntreeCommande<TPlanningAcces::Operation>, 6> TPlanningAcces::COMMANDES{{
+    {50000, "CONFIGURATION", AccesCommande::Ouverte, &TPlanningAcces::LireConfiguration},
+    {50001, "LIST_ACTIVITIES", AccesCommande::Ouverte, &TPlanningAcces::LireInformationClient},
+    {50002, "RESERVATION_CREATE", AccesCommande::Ouverte, &TPlanningAcces::CreerReservation},
+    {50003, "RESERVATION_CANCEL", AccesCommande::Ouverte, &TPlanningAcces::AnnulerReservation},
+    {50004, "OPEN_TOURNIQUET", AccesCommande::Ouverte, &TPlanningAcces::OuvrirTourniquet},
+    {59999, "LOGIN_DEMO", AccesCommande::Ouverte, &TPlanningAcces::ConnexionDemo},
+}};
 
 TPlanningAcces::TPlanningAcces(boost::asio::io_context& reseau, LimitesWebSocket limites)
     : webSocket_(reseau, limites), dtDerniereCommande_(DateHeure::Maintenant()) {
@@ -105,7 +67,10 @@ TPlanningAcces::TPlanningAcces(boost::asio::io_context& reseau, LimitesWebSocket
   }
 }
 
-TPlanningAcces::~TPlanningAcces() { webSocket_.Desactiver(); }
+TPlanningAcces::~TPlanningAcces() {
+  abonnement_.Quitter();
+  webSocket_.Desactiver();
+}
 
 void TPlanningAcces::Placer(const std::string& idSession, int iPortWebSocket) {
   std::lock_guard verrou(CriticalSection_);
@@ -135,22 +100,29 @@ std::string TPlanningAcces::Reponse(int idErreur, int type, const ordered_json& 
 }
 
 void TPlanningAcces::TraiterRequete(const TRequeteHttp& /*ARequestInfo*/, TReponseHttp& AResponseInfo,
-                                    const ordered_json& ParametreJSON) {
-  try {
-    if (auto corps = Executer(ParametreJSON)) AResponseInfo.message.body() = std::move(*corps);
-  } catch (const std::exception& e) {
-    EcrireFichierLog(std::string("BorneAcces.TraiterRequete: ") + e.what());
-  }
+                                    const TCommandeRecue& commande) {
+  if (auto corps = Repondre(commande)) AResponseInfo.message.body() = std::move(*corps);
 }
 
 std::optional<std::string> TPlanningAcces::Executer(const ordered_json& ParametreJSON) {
+  return Repondre(TCommandeRecue(ParametreJSON));
+}
+
+std::optional<std::string> TPlanningAcces::Repondre(const TCommandeRecue& commande) {
+  const int type = commande.TypeRecu();
   std::lock_guard verrou(CriticalSection_);
   dtDerniereCommande_ = DateHeure::Maintenant();
-  const int type = TypeRequete(ParametreJSON);
-  const auto& table = TableCommandes();
-  const auto it = std::find_if(table.begin(), table.end(), [type](const Commande& c) { return c.code == type; });
-  if (it == table.end()) return std::nullopt;
-  return (this->*(it->operation))(type, ParametreJSON);
+  // Unknown codes are answered with nothing.
+  const IssuesCommande<std::optional<std::string>, Operation> issues{
+      "BorneAcces.TraiterRequete",
+      nullptr,
+      [](const EntreeCommande<Operation>*) { return std::optional<std::string>(); },
+      [&] { return std::optional<std::string>(Reponse(ACCES_PARAMETRE, type)); },
+      [&] { return std::optional<std::string>(Reponse(ACCES_ERREUR_BASE, type)); },
+  };
+  return ExecuterCommande(COMMANDES, commande, type, issues, [&](const EntreeCommande<Operation>& e) {
+    return std::optional<std::string>((this->*(e.traiter))(type, commande.Json()));
+  });
 }
 
 void TPlanningAcces::InitialiserSocket() {
@@ -290,7 +262,7 @@ std::string TPlanningAcces::ConnexionDemo(int type, const ordered_json&) {
 void TPlanningAcces::InsertionCarte(const std::string& sCommande) {
   std::int64_t idCarte = -1;
   try {
-    idCarte = NombreMembre(ordered_json::parse(sCommande), "idCarte").value_or(-1);
+    idCarte = ParametresCommande(ordered_json::parse(sCommande)).EntierStrict("idCarte").value_or(-1);
   } catch (const std::exception& e) {
     EcrireFichierLog(std::string("InsertionCarte (JSON): ") + e.what());
     return;
@@ -325,10 +297,12 @@ void TPlanningAcces::InsertionCarte(const std::string& sCommande) {
   Log("Insertion - Reponse envoyée");
 }
 
-FabriqueSession FabriqueAcces(boost::asio::io_context& reseau, LimitesWebSocket limites) {
-  return [&reseau, limites](const ContexteSession& ctx) {
+FabriqueSession FabriqueAcces(boost::asio::io_context& reseau, std::shared_ptr<THubEvenements> hub,
+                              LimitesWebSocket limites) {
+  return [&reseau, hub = std::move(hub), limites](const ContexteSession& ctx) {
     auto acces = std::make_shared<TPlanningAcces>(reseau, limites);
     acces->Placer(ctx.idSession, ctx.iPortWebSocket);
+    if (hub) acces->GarderAbonnement(hub->Abonner(GenreEvenement::CarteAcces, ctx.idSession, acces));
     return SessionCreee{std::move(acces), ctx.idSession};
   };
 }

@@ -4,19 +4,24 @@
 // was just presented (pushed to the browser over its own websocket server), and books or cancels
 // that member's classes.
 //
-// Threads: requests come from HTTP workers and cards from the core thread. Both run whole under
-// `CriticalSection_`, which guards the private connection and every field below; the front's
-// own lock on the session is not relied on. The push channel is thread-safe.
+// Threads: requests come from HTTP workers, cards from the event hub on the session's own serial
+// queue (push/event_hub.hpp). Both run whole under `CriticalSection_`, the connection lock,
+// which guards the private connection and every field below and is held across database
+// calls: only this screen's own requests and cards ever wait for it. The push channel is
+// thread-safe.
 
+#include "http/command.hpp"
 #include "http/http_message.hpp"
 #include "http/session_lists.hpp"
 #include "planning/access_client.hpp"
 #include "planning/access_connection.hpp"
+#include "push/event_hub.hpp"
 #include "push/push_channel.hpp"
 
 #include <boost/asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -31,12 +36,12 @@ constexpr int ACCES_OK = 0;
 constexpr int ACCES_ERREUR_BASE = 102;
 constexpr int ACCES_PARAMETRE = 107;
 
-class TPlanningAcces final : public ISessionApplication {
+class TPlanningAcces final : public ISessionApplication, public IAbonneEvenements {
  public:
   // Opens the private connection from the settings of "Brenk_Pooled"; a database out of reach
   // is logged and the session still answers (each later operation tries to connect again).
   explicit TPlanningAcces(boost::asio::io_context& reseau, LimitesWebSocket limites = {});
-  // Deactivates the push channel; the connection rolls back and closes.
+  // Leaves the event hub and deactivates the push channel; the connection rolls back and closes.
   ~TPlanningAcces() override;
 
   // What the front gives a new session: its identifier (the browser's address) and the first
@@ -44,15 +49,19 @@ class TPlanningAcces final : public ISessionApplication {
   void Placer(const std::string& idSession, int iPortWebSocket);
 
   void TraiterRequete(const TRequeteHttp& ARequestInfo, TReponseHttp& AResponseInfo,
-                      const nlohmann::ordered_json& ParametreJSON) override;
+                      const TCommandeRecue& commande) override;
   // One command; the answer's body, or nullopt when the command answers nothing.
+  std::optional<std::string> Repondre(const TCommandeRecue& commande);
+  // The same from a command's JSON object, its "type" read as the front reads it.
   std::optional<std::string> Executer(const nlohmann::ordered_json& ParametreJSON);
 
   // The port search of the push channel, once, right after creation.
   void InitialiserSocket() override;
 
   // A card presented at the turnstile: `sCommande` is the reader's JSON command ({"idCarte":..}).
-  void InsertionCarte(const std::string& sCommande);
+  void InsertionCarte(const std::string& sCommande) override;
+  // The session's subscription to the cards, given by the factory before the session is shared.
+  void GarderAbonnement(TAbonnement abonnement) { abonnement_ = std::move(abonnement); }
 
   // The session's state, each read under the lock.
   std::string IdSession() const;
@@ -63,12 +72,7 @@ class TPlanningAcces final : public ISessionApplication {
 
  private:
   using Operation = std::string (TPlanningAcces::*)(int type, const nlohmann::ordered_json&);
-  struct Commande {
-    int code;
-    const char* nom;  // the name in the browser's request table
-    Operation operation;
-  };
-  static const std::vector<Commande>& TableCommandes();
+  static const std::array<EntreeCommande<Operation>, 6> COMMANDES;
 
   std::string Reponse(int idErreur, int type,
                       const nlohmann::ordered_json& membres = nlohmann::ordered_json::object()) const;
@@ -85,6 +89,7 @@ class TPlanningAcces final : public ISessionApplication {
   nlohmann::ordered_json InformationClient(std::int64_t idClient);
 
   TServeurWebSocket webSocket_;
+  TAbonnement abonnement_;
 
   mutable std::mutex CriticalSection_;  // guards everything below
   std::unique_ptr<TConnexionAcces> dbBorne_;
@@ -96,7 +101,9 @@ class TPlanningAcces final : public ISessionApplication {
   DateHeure dtDerniereCommande_;
 };
 
-// How the front makes instant-planning sessions.
-FabriqueSession FabriqueAcces(boost::asio::io_context& reseau, LimitesWebSocket limites = {});
+// How the front makes instant-planning sessions, each subscribed to the cards of `hub` (none: no
+// cards).
+FabriqueSession FabriqueAcces(boost::asio::io_context& reseau, std::shared_ptr<THubEvenements> hub,
+                              LimitesWebSocket limites = {});
 
 }  // namespace valdrix

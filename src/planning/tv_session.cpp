@@ -24,28 +24,13 @@ namespace {
 // share the range.
 constexpr int PORTS_ESSAYES_EN_PLUS = 100;
 
-// A request member as text, trimmed; nullopt when absent or null.
-std::optional<std::string> LireTexte(const ordered_json& p, const char* cle) {
-  if (!p.is_object()) return std::nullopt;
-  const auto it = p.find(cle);
-  if (it == p.end() || it->is_null()) return std::nullopt;
-  return std::string(Rogner(it->is_string() ? it->get<std::string>() : EcrireJSON(*it)));
-}
-
-// A member as a whole number: `absent` when missing, `illisible` when it does not read.
-std::int64_t LireNombre(const ordered_json& p, const char* cle, std::int64_t absent, std::int64_t illisible) {
-  const auto texte = LireTexte(p, cle);
-  if (!texte) return absent;
-  return LireEntier(*texte).value_or(illisible);
-}
-
 // The socket test makes up a burst for the screens, never more than the push channel keeps
 // for a browser: a larger count would cut the screens it is meant to test, and hold a request
 // worker and its memory for as long as the sender likes.
 constexpr std::int64_t COMPTE_TEST_MAX = 100;
 
 int Compte(const ordered_json& p, const char* cle) {
-  const std::int64_t n = LireNombre(p, cle, -1, -1);
+  const std::int64_t n = ParametresCommande(p).Entier(cle);
   return static_cast<int>(std::clamp<std::int64_t>(n, 0, COMPTE_TEST_MAX));
 }
 
@@ -64,23 +49,23 @@ const TEnr_Panneau* ChercherPanneau(const std::vector<TEnr_Panneau>& panneaux, s
 
 }  // namespace
 
-const std::vector<TPlanningTV::Commande>& TPlanningTV::TableCommandes() {
-  // 60004 (RESERVATION) is the code of the pushed changes: asked for, it is unknown like any
-  // code not listed.
-  static const std::vector<Commande> table{
-      {60000, "CONFIG", &TPlanningTV::Configuration},
-      {60001, "PLANNING", &TPlanningTV::ListerPlanning},
-      {60002, "ACTIVITY_LIST", &TPlanningTV::ListerTache},
-      {60003, "ROOM_LIST", &TPlanningTV::ListerLieu},
-      {69999, "TEST", &TPlanningTV::TesterSocket},
-  };
-  return table;
-}
+// 60004 (RESERVATION) is the code of the pushed changes: asked for, it is unknown like any code
+// not listed.
+const std::array<EntreeCommande<TPlanningTV::Operation>, 5> TPlanningTV::COMMANDES{{
+    {60000, "CONFIG", AccesCommande::Ouverte, &TPlanningTV::Configuration},
+    {60001, "PLANNING", AccesCommande::Ouverte, &TPlanningTV::ListerPlanning},
+    {60002, "ACTIVITY_LIST", AccesCommande::Ouverte, &TPlanningTV::ListerTache},
+    {60003, "ROOM_LIST", AccesCommande::Ouverte, &TPlanningTV::ListerLieu},
+    {69999, "TEST", AccesCommande::Ouverte, &TPlanningTV::TesterSocket},
+}};
 
 TPlanningTV::TPlanningTV(boost::asio::io_context& reseau, LimitesWebSocket limites)
     : webSocket_(reseau, limites) {}
 
-TPlanningTV::~TPlanningTV() { webSocket_.Desactiver(); }
+TPlanningTV::~TPlanningTV() {
+  abonnement_.Quitter();
+  webSocket_.Desactiver();
+}
 
 void TPlanningTV::Placer(const std::string& idSession, int iPortWebSocket) {
   std::lock_guard verrou(verrou_);
@@ -115,20 +100,26 @@ std::string TPlanningTV::Reponse(int idErreur, int type, const ordered_json& mem
 }
 
 void TPlanningTV::TraiterRequete(const TRequeteHttp& /*ARequestInfo*/, TReponseHttp& AResponseInfo,
-                                 const ordered_json& ParametreJSON) {
-  try {
-    AResponseInfo.message.body() = Executer(ParametreJSON);
-  } catch (const std::exception& e) {
-    EcrireFichierLog(std::string("TPlanningTV: ") + e.what());
-  }
+                                 const TCommandeRecue& commande) {
+  AResponseInfo.message.body() = Repondre(commande);
 }
 
 std::string TPlanningTV::Executer(const ordered_json& ParametreJSON) {
-  const int type = static_cast<int>(LireNombre(ParametreJSON, "type", -1, 0));
-  const auto& table = TableCommandes();
-  const auto it = std::find_if(table.begin(), table.end(), [type](const Commande& c) { return c.code == type; });
-  if (it == table.end()) return Reponse(PLANNING_TV_COMMANDE_INCONNUE, type);
-  return (this->*(it->operation))(type, ParametreJSON);
+  return Repondre(TCommandeRecue(ParametreJSON));
+}
+
+std::string TPlanningTV::Repondre(const TCommandeRecue& commande) {
+  const int type = commande.TypeRecu();
+  const IssuesCommande<std::string, Operation> issues{
+      "TPlanningTV",
+      nullptr,
+      [&](const EntreeCommande<Operation>*) { return Reponse(PLANNING_TV_COMMANDE_INCONNUE, type); },
+      [&] { return Reponse(PLANNING_TV_PARAMETRE, type); },
+      [&] { return Reponse(PLANNING_TV_ERREUR_BASE, type); },
+  };
+  return ExecuterCommande(COMMANDES, commande, type, issues, [&](const EntreeCommande<Operation>& e) {
+    return (this->*(e.traiter))(type, commande.Json());
+  });
 }
 
 void TPlanningTV::InitialiserSocket() {
@@ -196,7 +187,7 @@ std::string TPlanningTV::ListerPlanning(int type, const ordered_json& p) {
   if (!ConfigurationPrete("PlanningTV.Configuration: ")) return Reponse(PLANNING_TV_PARAMETRE, type);
   const Panneaux panneaux = ListePanneaux();
   // Without the panel there is no window to show: the request is refused rather than guessed.
-  const TEnr_Panneau* panneau = ChercherPanneau(*panneaux, LireNombre(p, "idPanel", -1, -1));
+  const TEnr_Panneau* panneau = ChercherPanneau(*panneaux, ParametresCommande(p).Entier("idPanel"));
   if (!panneau) return Reponse(PLANNING_TV_PARAMETRE, type);
   int iIndiceCentre;
   {
@@ -245,7 +236,7 @@ std::string TPlanningTV::TesterSocket(int type, const ordered_json& p) {
   const int ajouts = countAdd == 0 && countDelete == 0 ? 1 : countAdd;
   if (!ConfigurationPrete("PlanningTV.TesterSocket: ")) return Reponse(PLANNING_TV_PARAMETRE, type);
   const Panneaux panneaux = ListePanneaux();
-  const TEnr_Panneau* panneau = ChercherPanneau(*panneaux, LireNombre(p, "idPanel", -1, -1));
+  const TEnr_Panneau* panneau = ChercherPanneau(*panneaux, ParametresCommande(p).Entier("idPanel"));
   if (!panneau && !panneaux->empty()) panneau = &panneaux->front();
   // A configuration without panels still tests the feed, on today's classes.
   const TEnr_PeriodeTV periode = PeriodePanneau(panneau ? *panneau : TEnr_Panneau{}, DateHeure::Maintenant());
@@ -280,6 +271,11 @@ void TPlanningTV::NotificationPlanning(const std::vector<TEnr_ChangementPlanning
   Pousser(POUSSEE_CHANGEMENT_PLANNING, changements);
 }
 
+void TPlanningTV::ChangementsPlanning(const TLotChangementsPlanning& lot, bool bEffacer) {
+  NotificationPlanning(lot.changements);
+  if (bEffacer) NotificationEffacement(lot.idMax);
+}
+
 void TPlanningTV::NotificationEffacement(std::int64_t idMax) {
   try {
     TOperation op(ModeTransaction::Ecriture);
@@ -290,10 +286,12 @@ void TPlanningTV::NotificationEffacement(std::int64_t idMax) {
   }
 }
 
-FabriqueSession FabriquePlanningTV(boost::asio::io_context& reseau, LimitesWebSocket limites) {
-  return [&reseau, limites](const ContexteSession& ctx) {
+FabriqueSession FabriquePlanningTV(boost::asio::io_context& reseau, std::shared_ptr<THubEvenements> hub,
+                                   LimitesWebSocket limites) {
+  return [&reseau, hub = std::move(hub), limites](const ContexteSession& ctx) {
     auto ecran = std::make_shared<TPlanningTV>(reseau, limites);
     ecran->Placer(ctx.idSession, ctx.iPortWebSocket);
+    if (hub) ecran->GarderAbonnement(hub->Abonner(GenreEvenement::ChangementPlanning, ctx.idSession, ecran));
     return SessionCreee{std::move(ecran), ctx.idSession};
   };
 }

@@ -4,21 +4,24 @@
 // activity and room names, a test of the live feed) and pushes the reservation changes the
 // database queues to the browsers listening on its own websocket server.
 //
-// Threads: requests come from HTTP workers through the session's lock, the changes from the
-// core thread's event delivery through the same lock; nothing here relies on it. The fields
-// below are guarded by `verrou_`, never held across a database call: a configuration load
-// builds its panel list aside and swaps it in whole, so a reader sees the old list or the new
-// one. The push channel is thread-safe.
+// Threads: requests come from HTTP workers, the changes from the event hub on the session's own
+// serial queue (push/event_hub.hpp), possibly while a request runs. The fields below are
+// guarded by `verrou_`, never held across a database call: a configuration load builds its
+// panel list aside and swaps it in whole, so a reader sees the old list or the new one. The
+// push channel is thread-safe.
 
+#include "http/command.hpp"
 #include "http/http_message.hpp"
 #include "http/session_lists.hpp"
 #include "planning/tv_configuration.hpp"
+#include "push/event_hub.hpp"
 #include "push/push_channel.hpp"
 #include "push/push_messages.hpp"
 
 #include <boost/asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -34,12 +37,12 @@ constexpr int PLANNING_TV_ERREUR_BASE = 102;
 constexpr int PLANNING_TV_COMMANDE_INCONNUE = 106;
 constexpr int PLANNING_TV_PARAMETRE = 107;
 
-class TPlanningTV final : public ISessionApplication {
+class TPlanningTV final : public ISessionApplication, public IAbonneEvenements {
  public:
   using Panneaux = std::shared_ptr<const std::vector<TEnr_Panneau>>;
 
   explicit TPlanningTV(boost::asio::io_context& reseau, LimitesWebSocket limites = {});
-  // Deactivates the push channel.
+  // Leaves the event hub, then deactivates the push channel.
   ~TPlanningTV() override;
 
   // What the front gives a new session: its identifier (the browser's address) and the first
@@ -47,8 +50,10 @@ class TPlanningTV final : public ISessionApplication {
   void Placer(const std::string& idSession, int iPortWebSocket);
 
   void TraiterRequete(const TRequeteHttp& ARequestInfo, TReponseHttp& AResponseInfo,
-                      const nlohmann::ordered_json& ParametreJSON) override;
+                      const TCommandeRecue& commande) override;
   // One command; the answer's body.
+  std::string Repondre(const TCommandeRecue& commande);
+  // The same from a command's JSON object, its "type" read as the front reads it.
   std::string Executer(const nlohmann::ordered_json& ParametreJSON);
 
   // The port search of the push channel: the first port and a hundred more.
@@ -58,6 +63,10 @@ class TPlanningTV final : public ISessionApplication {
   void NotificationPlanning(const std::vector<TEnr_ChangementPlanning>& changements);
   // Clears the queued changes up to `idMax`.
   void NotificationEffacement(std::int64_t idMax);
+  // The hub's delivery: the changes pushed, then, for the first screen, the queue cleared.
+  void ChangementsPlanning(const TLotChangementsPlanning& lot, bool bEffacer) override;
+  // The session's subscription to the changes, given by the factory before the session is shared.
+  void GarderAbonnement(TAbonnement abonnement) { abonnement_ = std::move(abonnement); }
 
   // The session's state, each read under the lock.
   std::string IdSession() const;
@@ -69,12 +78,7 @@ class TPlanningTV final : public ISessionApplication {
 
  private:
   using Operation = std::string (TPlanningTV::*)(int code, const nlohmann::ordered_json&);
-  struct Commande {
-    int code;
-    const char* nom;  // the name in the browser's request table
-    Operation operation;
-  };
-  static const std::vector<Commande>& TableCommandes();
+  static const std::array<EntreeCommande<Operation>, 5> COMMANDES;
 
   std::string Reponse(int idErreur, int type,
                       const nlohmann::ordered_json& membres = nlohmann::ordered_json::object()) const;
@@ -93,6 +97,7 @@ class TPlanningTV final : public ISessionApplication {
   void Pousser(int type, const std::vector<TEnr_ChangementPlanning>& changements);
 
   TServeurWebSocket webSocket_;
+  TAbonnement abonnement_;
 
   mutable std::mutex verrou_;  // guards every field below
   std::string idSession_;
@@ -102,7 +107,9 @@ class TPlanningTV final : public ISessionApplication {
   Panneaux lstPanneau_ = std::make_shared<const std::vector<TEnr_Panneau>>();
 };
 
-// How the front makes planning TV sessions.
-FabriqueSession FabriquePlanningTV(boost::asio::io_context& reseau, LimitesWebSocket limites = {});
+// How the front makes planning TV sessions, each subscribed to the reservation changes of `hub`
+// (none: no changes).
+FabriqueSession FabriquePlanningTV(boost::asio::io_context& reseau, std::shared_ptr<THubEvenements> hub,
+                                   LimitesWebSocket limites = {});
 
 }  // namespace valdrix

@@ -1,22 +1,17 @@
 #include "push/push_channel.hpp"
 
 #include "base/log.hpp"
+#include "http/listener.hpp"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-
 #include <deque>
-#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
@@ -45,60 +40,34 @@ void Echec(int port, const error_code& ec, const char* quoi) {
   EcrireFichierLog("WebSocket " + std::to_string(port) + " " + quoi + ": " + ec.message());
 }
 
-// As the HTTP server's connections: a kiosk that vanished is noticed within seconds.
-void OptionsSocket(tcp::socket& socket) {
-  error_code ignore;
-  socket.set_option(asio::socket_base::keep_alive(true), ignore);
-  socket.set_option(tcp::no_delay(true), ignore);
-  const int idle = 5;
-  const int intervalle = 1;
-  ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
-  ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPINTVL, &intervalle, sizeof intervalle);
-}
-
 class ClientWebSocket;
 
-// One opening of the port: the acceptor and the clients it accepted. A deactivation ends it
+// One opening of the port: the listener and the clients it accepted. A deactivation ends it
 // with all its clients; the next activation makes a new one.
 struct Ecoute : std::enable_shared_from_this<Ecoute> {
-  Ecoute(asio::io_context& r, const LimitesWebSocket& l)
-      : reseau(r), limites(l), strand(asio::make_strand(r)), accepteur(strand), pause(strand) {}
+  Ecoute(asio::io_context& r, const LimitesWebSocket& l) : reseau(r), limites(l) {}
 
   void Ouvrir(int numero) {
     if (numero < 1 || numero > 65535) {
       throw std::runtime_error("Port invalide: " + std::to_string(numero));
     }
-    const tcp::endpoint point(asio::ip::address_v4::any(), static_cast<std::uint16_t>(numero));
-    error_code ec;
-    accepteur.open(point.protocol(), ec);
-    // A port left in TIME_WAIT by the previous start is reusable; one that is listening is not.
-    if (!ec) accepteur.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) {
-      accepteur.bind(point, ec);
-      if (ec) {
-        error_code ignore;
-        accepteur.close(ignore);
-        throw std::runtime_error(std::string(MESSAGE_PORT_PRIS) + " Port " + std::to_string(numero) +
-                                 ": " + ec.message());
-      }
-    }
-    if (!ec) accepteur.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-      error_code ignore;
-      accepteur.close(ignore);
-      throw std::runtime_error("Port " + std::to_string(numero) + ": " + ec.message());
+    std::weak_ptr<Ecoute> faible = weak_from_this();
+    tcp_ = std::make_shared<TEcouteTcp>(reseau, "WebSocket " + std::to_string(numero),
+                                        [faible](tcp::socket socket) {
+                                          if (auto self = faible.lock()) self->SurAccepte(std::move(socket));
+                                        });
+    try {
+      tcp_->Ouvrir(numero);
+    } catch (const EchecOuverturePort& e) {
+      throw std::runtime_error((e.bLiaison ? std::string(MESSAGE_PORT_PRIS) + " " : std::string()) + "Port " +
+                               std::to_string(numero) + ": " + e.what());
     }
     port = numero;
   }
 
-  void Accepter() {
-    accepteur.async_accept(asio::make_strand(reseau), [self = shared_from_this()](error_code ec,
-                                                                                  tcp::socket s) {
-      self->SurAccepte(ec, std::move(s));
-    });
-  }
+  void Accepter() { tcp_->Demarrer(); }
 
-  void SurAccepte(error_code ec, tcp::socket socket);
+  void SurAccepte(tcp::socket socket);
 
   bool Inscrire(ClientWebSocket* client, std::weak_ptr<ClientWebSocket> faible) {
     std::lock_guard verrouClients(verrou);
@@ -131,9 +100,7 @@ struct Ecoute : std::enable_shared_from_this<Ecoute> {
 
   asio::io_context& reseau;
   const LimitesWebSocket limites;
-  asio::strand<asio::io_context::executor_type> strand;
-  tcp::acceptor accepteur;
-  asio::steady_timer pause;
+  std::shared_ptr<TEcouteTcp> tcp_;
   int port = 0;
 
   mutable std::mutex verrou;  // guards clients and ferme
@@ -266,20 +233,8 @@ class ClientWebSocket : public std::enable_shared_from_this<ClientWebSocket> {
   bool ferme_ = false;
 };
 
-void Ecoute::SurAccepte(error_code ec, tcp::socket socket) {
-  if (!accepteur.is_open() || ec == asio::error::operation_aborted) return;
-  if (ec) {
-    // Out of descriptors or a transient failure: wait a little instead of spinning.
-    Echec(port, ec, "accept");
-    pause.expires_after(std::chrono::milliseconds(50));
-    pause.async_wait([self = shared_from_this()](error_code e) {
-      if (!e) self->Accepter();
-    });
-    return;
-  }
-  OptionsSocket(socket);
+void Ecoute::SurAccepte(tcp::socket socket) {
   std::make_shared<ClientWebSocket>(std::move(socket), shared_from_this())->Demarrer();
-  Accepter();
 }
 
 void Ecoute::Fermer() {
@@ -288,24 +243,7 @@ void Ecoute::Fermer() {
     ferme = true;
   }
   const auto restants = Vivants();
-  auto fermerAccepteur = [self = shared_from_this()] {
-    error_code ignore;
-    self->accepteur.close(ignore);
-    self->pause.cancel();
-  };
-  if (strand.running_in_this_thread()) {
-    fermerAccepteur();
-  } else {
-    // The acceptor belongs to its strand; close it there and wait, so that the port is free
-    // for the next activation.
-    auto fait = std::make_shared<std::promise<void>>();
-    auto attente = fait->get_future();
-    asio::post(strand, [fermerAccepteur, fait] {
-      fermerAccepteur();
-      fait->set_value();
-    });
-    attente.wait_for(std::chrono::seconds(2));
-  }
+  if (tcp_) tcp_->Fermer();
   for (auto& c : restants) c->Fermer();
 }
 
@@ -334,7 +272,7 @@ void TServeurWebSocket::Activer(int port) {
   Desactiver();
   auto ecoute = std::make_shared<Ecoute>(etat_->reseau, etat_->limites);
   ecoute->Ouvrir(port);
-  asio::post(ecoute->strand, [ecoute] { ecoute->Accepter(); });
+  ecoute->Accepter();
   std::lock_guard verrouEcoute(etat_->verrou);
   etat_->ecoute = std::move(ecoute);
 }

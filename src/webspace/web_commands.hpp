@@ -1,22 +1,24 @@
 #pragma once
-// The command numbers of the web space: which exist, which may run without a member logged in,
-// and the number each answer carries back.
+// The command table of the web space: which numbers exist, which may run without a member
+// logged in, what runs each, and the number each answer carries back.
 
-#include <string_view>
+#include "http/command.hpp"
+#include "webspace/web_answer.hpp"
+#include "webspace/web_params.hpp"
+
+#include <span>
+
 
 namespace valdrix {
 
-enum class AccesCommande {
-  Ouverte,  // served on any session
-  Membre,   // needs a member logged in
-};
+class TServeurWeb;
 
-struct TCommandeWeb {
-  int numero;
-  AccesCommande acces;
-  std::string_view nom;  // the browser applications' name of the command; "" for those without
-};
+// What runs a command; null in the table for those not served yet.
+using TraitementWeb = TResultatWeb (*)(TServeurWeb& web, const ParametresWeb& p);
+using TCommandeWeb = EntreeCommande<TraitementWeb>;
 
+// The whole table, sorted by number.
+std::span<const TCommandeWeb> CommandesWeb();
 // The command of a number (after NumeroDispatch); null for an unknown number.
 const TCommandeWeb* ChercherCommandeWeb(int numero);
 

@@ -6,7 +6,7 @@
 #include "db/centres.hpp"
 #include "db/sql_errors.hpp"
 #include "db/transaction.hpp"
-#include "http/http_front.hpp"
+#include "http/http_answers.hpp"
 #include "webspace/secure_ids.hpp"
 #include "webspace/web_account.hpp"
 #include "webspace/web_commands.hpp"
@@ -21,17 +21,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// The last centre of the list that is the server's own; the first when none is.
-std::int32_t IndiceCentreServeur() {
-  const auto& liste = ListeCentre();
-  const std::int32_t code = ConfigInterface().iCodeCentre;
-  std::int32_t indice = 0;
-  for (std::size_t i = 0; i < liste.size(); ++i) {
-    if (liste[i].CodeCentre == code) indice = static_cast<std::int32_t>(i);
-  }
-  return indice;
-}
-
 }  // namespace
 
 TEnr_Client ClientVide() { return TEnr_Client{}; }
@@ -42,7 +31,7 @@ TServeurWeb::TServeurWeb(std::shared_ptr<const TReglagesServeurWeb> reglages)
   SessionActive.dtDerniereCommande = DateHeure::Maintenant();
   unClient = ClientVide();
   monCentre.idServeurWEB = -1;
-  iIndiceCentre = IndiceCentreServeur();
+  iIndiceCentre = IndiceCentreCode(ConfigInterface().iCodeCentre);
 }
 
 TServeurWeb::~TServeurWeb() = default;
@@ -50,15 +39,13 @@ TServeurWeb::~TServeurWeb() = default;
 std::int32_t TServeurWeb::CodeCentre() const { return ConfigInterface().iCodeCentre; }
 
 std::string TServeurWeb::NomCentre() const {
-  const auto& liste = ListeCentre();
-  if (iIndiceCentre < 0 || static_cast<std::size_t>(iIndiceCentre) >= liste.size()) return {};
-  return liste[static_cast<std::size_t>(iIndiceCentre)].Nom;
+  const TEnr_Centre* centre = CentreIndice(iIndiceCentre);
+  return centre ? centre->Nom : std::string();
 }
 
 std::int32_t TServeurWeb::DoublonCentre() const {
-  const auto& liste = ListeCentre();
-  if (iIndiceCentre < 0 || static_cast<std::size_t>(iIndiceCentre) >= liste.size()) return 0;
-  return liste[static_cast<std::size_t>(iIndiceCentre)].iDoublon;
+  const TEnr_Centre* centre = CentreIndice(iIndiceCentre);
+  return centre ? centre->iDoublon : 0;
 }
 
 bool TServeurWeb::LireConfigurationServeurWeb() {
@@ -115,77 +102,67 @@ int TServeurWeb::ValiderSession(const ordered_json* ParametreJSON, const std::st
   return NO_ERROR;
 }
 
-TResultatWeb TServeurWeb::Executer(int numero, const ParametresWeb& p, const ordered_json& json) {
-  switch (numero) {
-    case 20001: return Identification(*this, p);
-    case 20013: {
-      if (monCentre.idServeurWEB == -1 && !LireConfigurationServeurWeb()) {
-        EcrireFichierLog("Aucun serveur WEB Disponible. IDStation: " +
-                         std::to_string(ConfigInterface().idStation));
-        return {SQL};
-      }
-      TResultatWeb r;
-      r.charge["configuration"] = ConfigurationPages(lstPage, unClient);
-      return r;
-    }
-    case 20016: return FicheClient(*this, p);
-    case 20126: return AjouterParametreClient(*this, p);
-    case 20201: return ModifierMDP(*this, p);
-    case 20203: return ModifierFicheClient(*this, p);
-    case 20401: return DemandeDeCode(*this, p);
-    case 20402:
-      Deconnecter(true);
-      return {NO_ERROR};
-    case 21005: return ChangerMDPClient(*this, p);
-    case 21007:
-    case 21024: return {NO_ERROR};
-    case 21009: return {ValiderSession(&json, "")};
-    case 21010: {
-      if (monCentre.idServeurWEB == -1 && !LireConfigurationServeurWeb()) return {SQL};
-      TResultatWeb r;
-      if (auto charge = ConfigurationApplication(monCentre, iIndiceCentre)) r.charge = std::move(*charge);
-      return r;
-    }
-    case 21019: return Email_TesterPresence(*this, p);
-    default:
-      // Known to the browser applications but not served by this server yet.
-      return {API_FUNCTION_NOT_FOUND};
+TResultatWeb ConfigurationDuServeur(TServeurWeb& web, const ParametresWeb&) {
+  if (web.monCentre.idServeurWEB == -1 && !web.LireConfigurationServeurWeb()) {
+    EcrireFichierLog("Aucun serveur WEB Disponible. IDStation: " + std::to_string(ConfigInterface().idStation));
+    return {SQL};
   }
+  TResultatWeb r;
+  r.charge["configuration"] = ConfigurationPages(web.lstPage, web.unClient);
+  return r;
+}
+
+TResultatWeb DeconnexionWeb(TServeurWeb& web, const ParametresWeb&) {
+  web.Deconnecter(true);
+  return {NO_ERROR};
+}
+
+TResultatWeb ValiderSessionWeb(TServeurWeb& web, const ParametresWeb& p) {
+  return {web.ValiderSession(&p.Json(), "")};
+}
+
+TResultatWeb ConfigurationApplicationWeb(TServeurWeb& web, const ParametresWeb&) {
+  if (web.monCentre.idServeurWEB == -1 && !web.LireConfigurationServeurWeb()) return {SQL};
+  TResultatWeb r;
+  if (auto charge = ConfigurationApplication(web.monCentre, web.iIndiceCentre)) r.charge = std::move(*charge);
+  return r;
+}
+
+TResultatWeb SansEffet(TServeurWeb&, const ParametresWeb&) { return {NO_ERROR}; }
+
+bool TServeurWeb::TraiterValidationCommande(const std::vector<std::string>& /*sValeur*/) { return false; }
+
+void TServeurWeb::ImprimerDocument(const std::string& /*sNomDocument*/, const TRequeteHttp& /*ARequestInfo*/,
+                                   TReponseHttp& AResponseInfo) {
+  PageNonTrouvee(AResponseInfo);
 }
 
 void TServeurWeb::TraiterRequete(const TRequeteHttp& /*ARequestInfo*/, TReponseHttp& AResponseInfo,
-                                 const ordered_json& ParametreJSON) {
+                                 const TCommandeRecue& commande) {
   SessionActive.dtDerniereCommande = DateHeure::Maintenant();
-  const int recu = TypeCommande(ParametreJSON);
-  if (recu == -1) {
-    EcrireFichierLog("TraiterRequete (JSON): type illisible");
-    EcrireFichierLog("TraiterRequete (JSON): " + EcrireJSON(ParametreJSON));
-  }
+  const int recu = commande.TypeRecu();
   const int numero = NumeroDispatch(recu);
-  const TCommandeWeb* commande = ChercherCommandeWeb(numero);
-  const ParametresWeb parametres(ParametreJSON);
-
-  TResultatWeb resultat;
-  int type = TypeRenvoye(recu, numero);
-  try {
-    if (commande && commande->acces == AccesCommande::Ouverte) {
-      resultat = Executer(numero, parametres, ParametreJSON);
-    } else if (unClient.idClient == -1) {
-      resultat = {NO_SESSION};
-      type = numero;
-    } else if (!commande) {
-      resultat = {API_FUNCTION_NOT_FOUND};
-      type = recu;
-    } else {
-      resultat = Executer(numero, parametres, ParametreJSON);
-    }
-  } catch (const std::exception& e) {
-    // What a command lets through still gets a whole answer.
-    EcrireFichierLog("TServeurWeb.TraiterRequete (" + std::to_string(numero) + "): " + MessageErreurSql(e));
-    resultat = {SQL};
-  }
+  struct Issue {
+    TResultatWeb resultat;
+    int type;
+  };
+  const int type = TypeRenvoye(recu, numero);
+  const IssuesCommande<Issue, TraitementWeb> issues{
+      "TServeurWeb.TraiterRequete",
+      // Only open commands run without a member logged in; the others, known or not, say so.
+      [&](const TCommandeWeb* c) -> std::optional<Issue> {
+        if ((c && c->acces == AccesCommande::Ouverte) || unClient.idClient != -1) return std::nullopt;
+        return Issue{{NO_SESSION}, numero};
+      },
+      [&](const TCommandeWeb* c) { return Issue{{API_FUNCTION_NOT_FOUND}, c ? type : recu}; },
+      [&] { return Issue{{SQL}, type}; },
+      [&] { return Issue{{SQL}, type}; },
+      [](const std::exception& e) { return MessageErreurSql(e); },
+  };
+  const Issue issue = ExecuterCommande(CommandesWeb(), commande, numero, issues,
+                                       [&](const TCommandeWeb& c) { return Issue{c.traiter(*this, commande.Parametres()), type}; });
   AResponseInfo.message.body() =
-      ConstruireReponse(SessionActive.ID, unClient.idClient, resultat.idErreur, type, resultat.charge);
+      ConstruireReponse(SessionActive.ID, unClient.idClient, issue.resultat.idErreur, issue.type, issue.resultat.charge);
 }
 
 }  // namespace valdrix

@@ -4,8 +4,10 @@
 // over. The front runs one command of a session at a time (session_lists), so the fields need
 // no lock of their own.
 
+#include "http/command.hpp"
 #include "http/session_lists.hpp"
 #include "webspace/web_answer.hpp"
+#include "webspace/web_params.hpp"
 #include "webspace/web_settings.hpp"
 #include "webspace/web_types.hpp"
 
@@ -16,10 +18,9 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace valdrix {
-
-class ParametresWeb;
 
 class TServeurWeb final : public ISessionApplication {
  public:
@@ -30,7 +31,14 @@ class TServeurWeb final : public ISessionApplication {
   TServeurWeb& operator=(const TServeurWeb&) = delete;
 
   void TraiterRequete(const TRequeteHttp& ARequestInfo, TReponseHttp& AResponseInfo,
-                      const nlohmann::ordered_json& ParametreJSON) override;
+                      const TCommandeRecue& commande) override;
+
+  // The payment gateway's notification: true when it belongs to this session and was recorded.
+  // No session holds a card payment until the shop takes them.
+  bool TraiterValidationCommande(const std::vector<std::string>& sValeur);
+  // A document download by its path; not found while the session offers no documents.
+  void ImprimerDocument(const std::string& sNomDocument, const TRequeteHttp& ARequestInfo,
+                        TReponseHttp& AResponseInfo);
 
   // Checks that `sSession` (when empty: the idSession member of `ParametreJSON`, as sent) names
   // this session, marks its stored row as used and, when nobody is loaded, loads the member of
@@ -60,13 +68,19 @@ class TServeurWeb final : public ISessionApplication {
   TEnr_Session SessionActive;
 
  private:
-  TResultatWeb Executer(int numero, const ParametresWeb& parametres,
-                        const nlohmann::ordered_json& ParametreJSON);
-
   std::shared_ptr<const TReglagesServeurWeb> reglages_;
 };
 
 // The person as nobody: identifier -1, empty texts and rights, no employee.
 TEnr_Client ClientVide();
+
+// Commands the session answers itself: the server's page configuration (20013), log-out
+// (20402), the session check (21009), the application's configuration (21010), and those that
+// only answer (21007, 21024).
+TResultatWeb ConfigurationDuServeur(TServeurWeb& web, const ParametresWeb& p);
+TResultatWeb DeconnexionWeb(TServeurWeb& web, const ParametresWeb& p);
+TResultatWeb ValiderSessionWeb(TServeurWeb& web, const ParametresWeb& p);
+TResultatWeb ConfigurationApplicationWeb(TServeurWeb& web, const ParametresWeb& p);
+TResultatWeb SansEffet(TServeurWeb& web, const ParametresWeb& p);
 
 }  // namespace valdrix

@@ -65,20 +65,4 @@ int GetIndiceSessionServeurWEB(ListeSessions& liste, const std::string& idSessio
   return slot;
 }
 
-void EnregistrerServeurWeb(TListesSessions& sessions,
-                           std::shared_ptr<const TReglagesServeurWeb> reglages) {
-  if (!reglages) reglages = std::make_shared<const TReglagesServeurWeb>(LireReglagesServeurWeb());
-  sessions.DefinirRechercheServeurWeb([reglages](ListeSessions& liste, const std::string& idSession,
-                                                 const std::string& adresse) {
-    return GetIndiceSessionServeurWEB(liste, idSession, adresse, reglages);
-  });
-  // The contact form is the same object, found by its identifier only and never restored.
-  sessions.DefinirFabrique(Application::Abonnement, [reglages](const ContexteSession& ctx) {
-    auto web = std::make_shared<TServeurWeb>(reglages);
-    web->SessionActive.iIndiceServeurWeb = ctx.iSlot;
-    const std::string id = web->SessionActive.ID;
-    return SessionCreee{std::move(web), id};
-  });
-}
-
 }  // namespace valdrix

@@ -1,7 +1,7 @@
 #pragma once
 // How the front finds the web-space session of a request: by its identifier among the live
 // sessions, else restored from the stored row of a session in which somebody had logged in,
-// else a new one. And how the web space and the contact form plug into the front's lists.
+// else a new one.
 
 #include "http/session_lists.hpp"
 #include "webspace/web_settings.hpp"
@@ -17,10 +17,5 @@ namespace valdrix {
 int GetIndiceSessionServeurWEB(ListeSessions& liste, const std::string& idSession,
                                const std::string& adresse,
                                const std::shared_ptr<const TReglagesServeurWeb>& reglages);
-
-// Registers the web space's lookup and the contact form's factory on the front's lists. Without
-// `reglages`, the settings are read from the configuration file.
-void EnregistrerServeurWeb(TListesSessions& sessions,
-                           std::shared_ptr<const TReglagesServeurWeb> reglages = nullptr);
 
 }  // namespace valdrix

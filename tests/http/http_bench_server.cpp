@@ -4,6 +4,7 @@
 
 #include "base/config.hpp"
 #include "base/json_helpers.hpp"
+#include "http/command.hpp"
 #include "http/http_server.hpp"
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -22,8 +23,8 @@ class SessionEcho final : public valdrix::ISessionApplication {
  public:
   explicit SessionEcho(std::string idSession) : idSession_(std::move(idSession)) {}
   void TraiterRequete(const valdrix::TRequeteHttp&, valdrix::TReponseHttp& reponse,
-                      const nlohmann::ordered_json& parametre) override {
-    auto r = valdrix::EnveloppeJSON(idSession_, 0, parametre.value("type", 0));
+                      const valdrix::TCommandeRecue& commande) override {
+    auto r = valdrix::EnveloppeJSON(idSession_, 0, commande.TypeRecu());
     r["commandes"] = ++commandes_;
     reponse.message.body() = valdrix::EcrireJSON(r);
   }
@@ -55,11 +56,9 @@ int main(int argc, char** argv) {
 
   {
     valdrix::TServeurHttp http(reseau);
-    valdrix::FabriquesSessions f;
-    f.borne = [](const valdrix::ContexteSession& ctx) {
+    http.Sessions().DefinirFabrique(valdrix::Application::Borne, [](const valdrix::ContexteSession& ctx) {
       return valdrix::SessionCreee{std::make_shared<SessionEcho>(ctx.idSession), ctx.idSession};
-    };
-    http.Sessions().DefinirFabriques(f);
+    });
     http.Activer(c.iPort);
     std::cout << "http_bench_server listening on " << http.Port() << std::endl;
 

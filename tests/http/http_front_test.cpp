@@ -139,7 +139,7 @@ TEST_F(Front, ApplicationWithoutFactoryAnswers116) {
 
 TEST_F(Front, PlainTextAndFormBodies) {
   // A kiosk placed under the identifier ABC receives the command: the lookup used "ABC".
-  serveur.Http().Sessions().lstSessionBorne().Placer(
+  serveur.Http().Sessions().Liste(Application::Borne).Placer(
       {std::make_shared<SessionEssai>(partage, ContexteSession{0, "ABC", 10001, ""}), "ABC"});
   const ordered_json attendu = {{"idSession", "abc"}, {"type", "30001"}};
 
@@ -189,7 +189,7 @@ TEST_F(Front, PayboxNotificationGoesToEveryWebSession) {
   EXPECT_EQ(r[http::field::content_type], "text/plain; charset=utf-8");
   EXPECT_TRUE(r.body().empty());
   int vues = 0;
-  serveur.Http().Sessions().lstSessionServeurWEB().PourChaque([&](int, SessionTenue& s) {
+  serveur.Http().Sessions().Liste(Application::ServeurWeb).PourChaque([&](int, SessionTenue& s) {
     s.Appeler([&](ISessionApplication& o) {
       const auto& e = dynamic_cast<SessionEssai&>(o);
       ASSERT_EQ(e.validations.size(), 1u);
@@ -278,6 +278,76 @@ TEST(FrontAdresses, RedirectsAndTemplatesFollowTheClientAddress) {
     const std::string js = RemplirConfigJs("%ADRESSE% %SOCKET%", Application::Acces, false, c.client);
     EXPECT_EQ(js, std::string("http://") + c.serveur + ":8083 ws://" + c.serveur);
   }
+}
+
+// Each application's sessions answer with an identifier that names the application.
+TEST(FrontDescripteurs, CommandsReachTheApplicationTheirTypeAndPathName) {
+  auto partage = std::make_shared<SessionEssai::Partage>();
+  FabriquesSessions f;
+  f.borne = FabriqueEssai(partage, "BORNE-");
+  f.planningAcces = FabriqueEssai(partage, "ACCES-");
+  f.planningTV = FabriqueEssai(partage, "TV-");
+  f.ficheContact = FabriqueEssai(partage, "CONTACT-");
+  f.serveurWeb = [partage](ListeSessions& liste, const std::string&, const std::string& adresse) {
+    return liste.ChercherOuCreer("", "", [&](int s, int) {
+      ContexteSession ctx{s, "WEB-" + std::to_string(s), 0, adresse};
+      return SessionCreee{std::make_shared<SessionEssai>(partage, ctx), ctx.idSession};
+    });
+  };
+  ServeurEssai serveur{LimitesHttp{}, f};
+  struct Cas {
+    const char* chemin;
+    const char* corps;
+    const char* application;  // the start of the answering session's identifier
+  } cas[] = {
+      {"/json", R"({"type":30001})", "BORNE-"},
+      {"/APPLICATION/ACCES/json", R"({"type":"50001"})", "ACCES-"},
+      {"/APPLICATION/BORNE/json", R"({"type":60000})", "TV-"},
+      {"/json", R"({"type":21009})", "WEB-"},
+      {"/json", R"({"type":1009})", "WEB-"},  // raised by 20000
+      {"/application/abonnement/json", R"({"type":21034})", "CONTACT-"},
+      {"/APPLICATION/SERVEURWEB/json", R"({"type":10001})", "BORNE-"},
+      {"/APPLICATION/ABONNEMENT/json", R"({"type":30002})", "BORNE-"},
+      {"/json", R"({"idSession":"x"})", "WEB-"},  // no type: 0, raised to the web space's first
+      {"/APPLICATION/ABONNEMENT/json", R"({})", "CONTACT-"},
+  };
+  for (const Cas& c : cas) {
+    const ordered_json r = Json(PostJSON(serveur.Port(), c.chemin, c.corps));
+    EXPECT_EQ(r["idSession"].get<std::string>().rfind(c.application, 0), 0u) << c.chemin << " " << c.corps << " " << r.dump();
+  }
+}
+
+// "type" is read once, by the front: whatever the application's path, a type that does not read
+// or that no application takes finds no session.
+TEST(FrontDescripteurs, UnreadableAndForeignTypesGetTheSameAnswerOnEveryPath) {
+  auto partage = std::make_shared<SessionEssai::Partage>();
+  FabriquesSessions f;
+  f.borne = FabriqueEssai(partage);
+  f.planningAcces = FabriqueEssai(partage);
+  f.planningTV = FabriqueEssai(partage);
+  f.ficheContact = FabriqueEssai(partage, "CONTACT-");
+  ServeurEssai serveur{LimitesHttp{}, f};
+  for (const char* chemin : {"/json", "/APPLICATION/BORNE/json", "/APPLICATION/ACCES/json",
+                             "/APPLICATION/SERVEURWEB/json", "/APPLICATION/PLANNING/json",
+                             "/APPLICATION/ABONNEMENT/json"}) {
+    for (const char* type : {R"("abc")", "1.5", R"("")", "null", "[30001]", "-3", "45000", "70000", R"("3e4")"}) {
+      const std::string corps = std::string(R"({"idSession":"s1","type":)") + type + "}";
+      EXPECT_EQ(PostJSON(serveur.Port(), chemin, corps).body(), R"({"idSession":"S1","idErreur":116,"type":0})")
+          << chemin << " " << corps;
+    }
+  }
+  EXPECT_EQ(partage->creations, 0);
+}
+
+TEST(FrontDescripteurs, AnApplicationsOwnRouteIsServedWithoutTheFrontKnowingIt) {
+  ServeurEssai serveur;
+  serveur.Http().Sessions().AjouterRoute(
+      Application::Planning, RouteApplication{MomentRoute::ParChemin, "/ecran-special", [](const ContexteRoute& r) {
+                                                r.reponse.message.body() = "special";
+                                                return true;
+                                              }});
+  EXPECT_EQ(Get(serveur.Port(), "/ecran-special/1").body(), "special");
+  EXPECT_EQ(Get(serveur.Port(), "/ailleurs").result_int(), 404);
 }
 
 }  // namespace

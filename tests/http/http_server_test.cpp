@@ -178,7 +178,7 @@ TEST(ServeurHttp, ASlowSessionNeverHoldsUpTheOthers) {
   limites.iTravailleurs = 4;
   ServeurEssai serveur(limites, f);
   const auto port = serveur.Port();
-  auto& bornes = serveur.Http().Sessions().lstSessionBorne();
+  auto& bornes = serveur.Http().Sessions().Liste(Application::Borne);
   for (const char* id : {"LENTE", "RAPIDE"}) {
     bornes.Ajouter({std::make_shared<SessionEssai>(partage, ContexteSession{0, id, 0, ""}), id});
   }

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <thread>
 
 namespace valdrix {
 namespace {
 
+using test::EnregistrerEssai;
 using test::FabriqueEssai;
+using test::FabriquesSessions;
 using test::SessionEssai;
 
 TEST(ListeSessions, SlotsAreReusedAndNeverRemoved) {
@@ -71,21 +75,21 @@ TEST(TListesSessions, KioskLookupByIdThenAddressElseCreated) {
   f.borne = FabriqueEssai(partage);
   f.planningAcces = FabriqueEssai(partage);
   f.planningTV = FabriqueEssai(partage);
-  listes.DefinirFabriques(f);
+  EnregistrerEssai(listes, f);
   std::vector<CompteSessions> comptes;
   listes.AbonnerCompte([&](const CompteSessions& c) { comptes.push_back(c); });
 
-  EXPECT_EQ(listes.GetIndiceSessionBorne("", "10.0.0.1"), 0);
-  EXPECT_EQ(listes.GetIndiceSessionBorne("", "10.0.0.2"), 1);
-  EXPECT_EQ(listes.GetIndiceSessionBorne("10.0.0.2", "10.0.0.9"), 1);  // by identifier
-  EXPECT_EQ(listes.GetIndiceSessionBorne("INCONNU", "10.0.0.1"), 0);   // then by address
+  EXPECT_EQ(listes.Trouver(Application::Borne, "", "10.0.0.1"), 0);
+  EXPECT_EQ(listes.Trouver(Application::Borne, "", "10.0.0.2"), 1);
+  EXPECT_EQ(listes.Trouver(Application::Borne, "10.0.0.2", "10.0.0.9"), 1);  // by identifier
+  EXPECT_EQ(listes.Trouver(Application::Borne, "INCONNU", "10.0.0.1"), 0);   // then by address
   EXPECT_EQ(partage->creations, 2);
-  EXPECT_EQ(listes.lstSessionBorne().Obtenir(1)->IdSession(), "10.0.0.2");
+  EXPECT_EQ(listes.Liste(Application::Borne).Obtenir(1)->IdSession(), "10.0.0.2");
 
   // Push-channel ports: base plus the number of slots once the new one is taken.
-  EXPECT_EQ(listes.GetIndiceSessionPlanningAcces("", "10.0.0.1"), 0);
-  EXPECT_EQ(listes.GetIndiceSessionPlanningTV("", "10.0.0.1"), 0);
-  EXPECT_EQ(listes.GetIndiceSessionPlanningTV("", "10.0.0.3"), 1);
+  EXPECT_EQ(listes.Trouver(Application::Acces, "", "10.0.0.1"), 0);
+  EXPECT_EQ(listes.Trouver(Application::Planning, "", "10.0.0.1"), 0);
+  EXPECT_EQ(listes.Trouver(Application::Planning, "", "10.0.0.3"), 1);
   EXPECT_EQ(partage->socketsOuverts, 3);  // instant planning and planning TV only
 
   EXPECT_EQ(comptes.size(), 5u);
@@ -94,7 +98,7 @@ TEST(TListesSessions, KioskLookupByIdThenAddressElseCreated) {
   listes.LibererToutes();
   EXPECT_EQ(listes.ActualiserSessions(), (CompteSessions{0, 0, 0, 0, 0}));
   // After a stop the lists keep their length: the next kiosk reuses slot 0 and port 10002.
-  EXPECT_EQ(listes.GetIndiceSessionBorne("", "10.0.0.5"), 0);
+  EXPECT_EQ(listes.Trouver(Application::Borne, "", "10.0.0.5"), 0);
 }
 
 TEST(TListesSessions, ContactFormHasNoAddressLookup) {
@@ -102,11 +106,11 @@ TEST(TListesSessions, ContactFormHasNoAddressLookup) {
   TListesSessions listes;
   FabriquesSessions f;
   f.ficheContact = FabriqueEssai(partage, "GUID-");
-  listes.DefinirFabriques(f);
-  EXPECT_EQ(listes.GetIndiceSessionFicheContact("", "10.0.0.1"), 0);
-  EXPECT_EQ(listes.GetIndiceSessionFicheContact("", "10.0.0.1"), 1);
-  EXPECT_EQ(listes.GetIndiceSessionFicheContact("GUID-0", "10.0.0.7"), 0);
-  EXPECT_EQ(listes.GetIndiceSessionFicheContact("GUID-9", "10.0.0.7"), 2);
+  EnregistrerEssai(listes, f);
+  EXPECT_EQ(listes.Trouver(Application::Abonnement, "", "10.0.0.1"), 0);
+  EXPECT_EQ(listes.Trouver(Application::Abonnement, "", "10.0.0.1"), 1);
+  EXPECT_EQ(listes.Trouver(Application::Abonnement, "GUID-0", "10.0.0.7"), 0);
+  EXPECT_EQ(listes.Trouver(Application::Abonnement, "GUID-9", "10.0.0.7"), 2);
 }
 
 TEST(TListesSessions, FactoriesRegisteredOneApplicationAtATime) {
@@ -114,20 +118,20 @@ TEST(TListesSessions, FactoriesRegisteredOneApplicationAtATime) {
   TListesSessions listes;
   listes.DefinirFabrique(Application::Borne, FabriqueEssai(partage));
   listes.DefinirFabrique(Application::Planning, FabriqueEssai(partage));
-  listes.DefinirRechercheServeurWeb([](ListeSessions&, const std::string&, const std::string&) { return 4; });
-  EXPECT_EQ(listes.GetIndiceSessionBorne("", "10.0.0.1"), 0);
-  EXPECT_EQ(listes.GetIndiceSessionPlanningTV("", "10.0.0.1"), 0);
-  EXPECT_EQ(listes.GetIndiceSessionPlanningAcces("", "10.0.0.1"), -1);
-  EXPECT_EQ(listes.GetIndiceSessionServeurWEB("", "10.0.0.1"), 4);
+  listes.DefinirRecherchePropre(Application::ServeurWeb, [](ListeSessions&, const std::string&, const std::string&) { return 4; });
+  EXPECT_EQ(listes.Trouver(Application::Borne, "", "10.0.0.1"), 0);
+  EXPECT_EQ(listes.Trouver(Application::Planning, "", "10.0.0.1"), 0);
+  EXPECT_EQ(listes.Trouver(Application::Acces, "", "10.0.0.1"), -1);
+  EXPECT_EQ(listes.Trouver(Application::ServeurWeb, "", "10.0.0.1"), 4);
 }
 
 TEST(TListesSessions, WithoutFactoriesNothingIsCreated) {
   TListesSessions listes;
-  EXPECT_EQ(listes.GetIndiceSessionBorne("", "10.0.0.1"), -1);
-  EXPECT_EQ(listes.GetIndiceSessionPlanningAcces("", "10.0.0.1"), -1);
-  EXPECT_EQ(listes.GetIndiceSessionPlanningTV("", "10.0.0.1"), -1);
-  EXPECT_EQ(listes.GetIndiceSessionFicheContact("", "10.0.0.1"), -1);
-  EXPECT_EQ(listes.GetIndiceSessionServeurWEB("", "10.0.0.1"), -1);
+  EXPECT_EQ(listes.Trouver(Application::Borne, "", "10.0.0.1"), -1);
+  EXPECT_EQ(listes.Trouver(Application::Acces, "", "10.0.0.1"), -1);
+  EXPECT_EQ(listes.Trouver(Application::Planning, "", "10.0.0.1"), -1);
+  EXPECT_EQ(listes.Trouver(Application::Abonnement, "", "10.0.0.1"), -1);
+  EXPECT_EQ(listes.Trouver(Application::ServeurWeb, "", "10.0.0.1"), -1);
 }
 
 TEST(TListesSessions, ConcurrentFirstRequestsOfOneBrowserMakeOneSession) {
@@ -135,16 +139,49 @@ TEST(TListesSessions, ConcurrentFirstRequestsOfOneBrowserMakeOneSession) {
   TListesSessions listes;
   FabriquesSessions f;
   f.borne = FabriqueEssai(partage);
-  listes.DefinirFabriques(f);
+  EnregistrerEssai(listes, f);
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i) {
     threads.emplace_back([&] {
-      for (int j = 0; j < 50; ++j) listes.GetIndiceSessionBorne("", "10.0.0." + std::to_string(j % 5));
+      for (int j = 0; j < 50; ++j) listes.Trouver(Application::Borne, "", "10.0.0." + std::to_string(j % 5));
     });
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(partage->creations, 5);
-  EXPECT_EQ(listes.lstSessionBorne().NombreSlots(), 5);
+  EXPECT_EQ(listes.Liste(Application::Borne).NombreSlots(), 5);
+}
+
+// A session is made outside the list's lock: a screen whose session takes its time to open (a
+// database connection, a port search) holds up neither another browser nor the counts; its own
+// second request waits for it and gets the same session.
+TEST(TListesSessions, ASessionBeingMadeHoldsUpNobodyElse) {
+  auto partage = std::make_shared<SessionEssai::Partage>();
+  std::promise<void> entree;
+  std::promise<void> liberation;
+  auto attente = liberation.get_future().share();
+  TListesSessions listes;
+  listes.DefinirFabrique(Application::Acces, [&, fabrique = FabriqueEssai(partage)](const ContexteSession& ctx) {
+    if (ctx.sAdresseClient == "10.0.0.1") {
+      entree.set_value();
+      attente.wait();
+    }
+    return fabrique(ctx);
+  });
+  auto lente = std::async(std::launch::async, [&] { return listes.Trouver(Application::Acces, "", "10.0.0.1"); });
+  entree.get_future().wait();
+  auto memeNavigateur = std::async(std::launch::async, [&] { return listes.Trouver(Application::Acces, "", "10.0.0.1"); });
+
+  // Meanwhile another screen gets its session, and the lists answer.
+  EXPECT_EQ(listes.Trouver(Application::Acces, "", "10.0.0.2"), 1);
+  EXPECT_EQ(listes.ActualiserSessions()[static_cast<std::size_t>(Application::Acces)], 1);
+  EXPECT_EQ(memeNavigateur.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+
+  liberation.set_value();
+  EXPECT_EQ(lente.get(), 0);
+  EXPECT_EQ(memeNavigateur.get(), 0);
+  EXPECT_EQ(partage->creations, 2);
+  // The ports were those of the slots reserved: base plus the number of slots once taken.
+  EXPECT_EQ(listes.Liste(Application::Acces).NombreSlots(), 2);
 }
 
 }  // namespace

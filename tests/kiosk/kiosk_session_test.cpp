@@ -278,12 +278,30 @@ TEST_F(Borne, UnknownCommandsAnswer106WithTheCodeReceived) {
   }
   // A card log-in by HTTP logs nobody in.
   EXPECT_EQ(BorneDe("127.0.0.1")->ClientConnecte().ID, -1);
-  // A type the kiosk cannot read is -1 (the front routes such requests elsewhere).
+  // "type" reads as the front reads it for every application: -1 when it is not a number, 0
+  // when absent (the front routes such requests elsewhere).
   auto borne = BorneDe("127.0.0.1");
-  for (const ordered_json& p : {ordered_json::object(), ordered_json{{"type", "30abc"}}, ordered_json{{"type", nullptr}}}) {
-    EXPECT_EQ(*borne->Executer(p), R"({"idSession":"127.0.0.1","idErreur":106,"type":-1})") << p.dump();
+  struct Illisible {
+    ordered_json commande;
+    int type;
+  } illisibles[] = {{ordered_json::object(), 0},
+                    {ordered_json{{"type", "30abc"}}, -1},
+                    {ordered_json{{"type", nullptr}}, -1},
+                    {ordered_json{{"type", 30000.5}}, -1},
+                    {ordered_json{{"type", ordered_json::array({30000})}}, -1}};
+  for (const Illisible& c : illisibles) {
+    EXPECT_EQ(*borne->Executer(c.commande),
+              R"({"idSession":"127.0.0.1","idErreur":106,"type":)" + std::to_string(c.type) + "}")
+        << c.commande.dump();
   }
   EXPECT_EQ(Commande(ordered_json{{"type", " 30002 "}})["idErreur"], 0);
+}
+
+TEST_F(Borne, AMemberThatDoesNotReadAnswers107AndIsLogged) {
+  ordered_json commande{{"type", 30001}, {"email", {{"adresse", "lea.martin@example.org"}}}, {"code", "1234"}};
+  EXPECT_EQ(Commande(commande), (ordered_json{{"idSession", "127.0.0.1"}, {"idErreur", 107}, {"type", 30001}}));
+  EXPECT_NE(JournalErreurs().find("TBorneInteractive (30001): paramètre illisible: email"), std::string::npos);
+  EXPECT_EQ(BorneDe("127.0.0.1")->ClientConnecte().ID, -1);
 }
 
 TEST_F(Borne, UsageRowsCarryTheKioskNameTheCommandAndItsDetail) {

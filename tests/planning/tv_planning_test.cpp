@@ -127,10 +127,11 @@ TEST_F(PlanningTV, ListsAndUnknownCommands) {
   ASSERT_EQ(salles["rooms"].size(), 3u);
   EXPECT_EQ(Commande(60004), (ordered_json{{"idSession", "127.0.0.1"}, {"idErreur", 106}, {"type", 60004}}));
   EXPECT_EQ(Commande(65000)["idErreur"], 106);
-  // The front routes by "type": an unreadable one only reaches the session directly.
+  // The front routes by "type": an unreadable one only reaches the session directly, and reads
+  // as it reads for every application.
   const ordered_json r = ordered_json::parse(EcranDe("127.0.0.1")->Executer({{"type", "six"}}));
   EXPECT_EQ(r["idErreur"], 106);
-  EXPECT_EQ(r["type"], 0);
+  EXPECT_EQ(r["type"], -1);
   // A panel the screen does not have gives no window to list.
   ordered_json inconnu{{"type", 60001}, {"idPanel", 777}};
   EXPECT_EQ(Commande(inconnu)["idErreur"], 107);

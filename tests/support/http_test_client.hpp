@@ -4,6 +4,8 @@
 
 #include "base/config.hpp"
 #include "base/json_helpers.hpp"
+#include "http/application_routes.hpp"
+#include "http/command.hpp"
 #include "http/http_server.hpp"
 #include "http/session_lists.hpp"
 #include "support/test_folder.hpp"
@@ -68,7 +70,8 @@ class SessionEssai final : public ISessionApplication {
   }
 
   void TraiterRequete(const TRequeteHttp& requete, TReponseHttp& reponse,
-                      const nlohmann::ordered_json& parametre) override {
+                      const TCommandeRecue& commande) override {
+    const nlohmann::ordered_json& parametre = commande.Json();
     ++commandes_;
     if (parametre.contains("attendre")) {
       std::unique_lock l(partage_->verrou);
@@ -86,14 +89,14 @@ class SessionEssai final : public ISessionApplication {
     reponse.message.body() = EcrireJSON(r);
   }
   void InitialiserSocket() override { ++partage_->socketsOuverts; }
-  std::string Video_RechercherChemin(const std::string& sFichier) override {
+  std::string Video_RechercherChemin(const std::string& sFichier) {
     partage_->videos.push_back(sFichier);
     return partage_->cheminVideo;
   }
-  void ImprimerDocument(const std::string& sNomDocument, const TRequeteHttp&, TReponseHttp& reponse) override {
+  void ImprimerDocument(const std::string& sNomDocument, const TRequeteHttp&, TReponseHttp& reponse) {
     reponse.message.body() = "document:" + sNomDocument;
   }
-  bool TraiterValidationCommande(const std::vector<std::string>& sValeur) override {
+  bool TraiterValidationCommande(const std::vector<std::string>& sValeur) {
     validations.push_back(sValeur);
     return ctx_.iSlot == 0;
   }
@@ -113,6 +116,40 @@ inline FabriqueSession FabriqueEssai(std::shared_ptr<SessionEssai::Partage> part
     if (!prefixeId.empty()) c.idSession = prefixeId + std::to_string(ctx.iSlot);
     return SessionCreee{std::make_shared<SessionEssai>(partage, c), c.idSession};
   };
+}
+
+// The sessions of a test server: each application's factory (empty: none) and the web space's
+// own lookup.
+struct FabriquesSessions {
+  FabriqueSession borne;
+  FabriqueSession planningAcces;
+  FabriqueSession planningTV;
+  FabriqueSession ficheContact;
+  RecherchePropre serveurWeb;
+};
+
+inline SessionEssai& Essai(ISessionApplication& objet) { return dynamic_cast<SessionEssai&>(objet); }
+
+// Registers `f` with the routes the applications add to their descriptors (the kiosk's pictures
+// and videos, the payment notification, the documents), answered by the test sessions.
+inline void EnregistrerEssai(TListesSessions& listes, const FabriquesSessions& f) {
+  listes.DefinirFabrique(Application::Borne, f.borne);
+  listes.DefinirFabrique(Application::Acces, f.planningAcces);
+  listes.DefinirFabrique(Application::Planning, f.planningTV);
+  listes.DefinirFabrique(Application::Abonnement, f.ficheContact);
+  listes.DefinirRecherchePropre(Application::ServeurWeb, f.serveurWeb);
+  listes.AjouterRoute(Application::Borne, RouteFichiersEtVideos([](SessionTenue& s, std::string_view fichier) {
+    return s.Appeler([&](ISessionApplication& o) { return Essai(o).Video_RechercherChemin(std::string(fichier)); });
+  }));
+  listes.AjouterRoute(Application::ServeurWeb,
+                      RouteNotification("/paybox.html", "Paybox", [](SessionTenue& s, const std::vector<std::string>& v) {
+                        return s.Appeler([&](ISessionApplication& o) { return Essai(o).TraiterValidationCommande(v); });
+                      }));
+  listes.AjouterRoute(Application::ServeurWeb,
+                      RouteDocument("documentServeurWeb", [](SessionTenue& s, const std::string& document,
+                                                             const TRequeteHttp& requete, TReponseHttp& reponse) {
+                        s.Appeler([&](ISessionApplication& o) { Essai(o).ImprimerDocument(document, requete, reponse); });
+                      }));
 }
 
 // The server, listening on a free port, with the configuration the front reads.
@@ -136,7 +173,7 @@ class ServeurEssai {
     c.ServeurWeb_PaletteAccent = "pink";
     c.ServeurWeb_Noir = true;
     http_ = std::make_unique<TServeurHttp>(ioc_, limites);
-    http_->Sessions().DefinirFabriques(std::move(fabriques));
+    EnregistrerEssai(http_->Sessions(), fabriques);
     http_->Activer(0);
     c.iPort = http_->Port();
   }

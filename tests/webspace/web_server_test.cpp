@@ -92,7 +92,7 @@ TEST_F(SessionsWeb, AMemberStaysLoggedInAfterARestartAndAfterTheIdlePurge) {
   EXPECT_EQ(r["fiche"]["nom"], "MARTIN");
 
   // Thirty idle minutes free the object; the next request brings the member back.
-  auto& liste = Http().Sessions().lstSessionServeurWEB();
+  auto& liste = Http().Sessions().Liste(Application::ServeurWeb);
   EXPECT_EQ(liste.NombreOccupes(), 1);
   Http().Sessions().PurgerInactives(DateHeure(DateHeure::Maintenant().Jours() + 1790.0 / 86400.0));
   EXPECT_EQ(liste.NombreOccupes(), 1);
@@ -148,7 +148,7 @@ TEST_F(SessionsWeb, SimultaneousFirstRequestsOfAStoredSessionMakeOneObject) {
     EXPECT_EQ(r["idSession"], session);
     EXPECT_EQ(r["idClient"], 1000);
   }
-  EXPECT_EQ(Http().Sessions().lstSessionServeurWEB().NombreOccupes(), 1);
+  EXPECT_EQ(Http().Sessions().Liste(Application::ServeurWeb).NombreOccupes(), 1);
 }
 
 TEST_F(SessionsWeb, PageConfigurationFollowsThePagesAndTheMembersRights) {
@@ -249,12 +249,12 @@ TEST_F(SessionsWeb, ContactFormSessionsAreTheirOwn) {
   const auto r = Commande({{"type", 21010}}, "/APPLICATION/ABONNEMENT/json");
   EXPECT_EQ(r["idErreur"], 0);
   EXPECT_TRUE(std::regex_match(r["idSession"].get<std::string>(), GUID));
-  EXPECT_EQ(Http().Sessions().lstSessionFicheContact().NombreOccupes(), 1);
-  EXPECT_EQ(Http().Sessions().lstSessionServeurWEB().NombreOccupes(), 0);
+  EXPECT_EQ(Http().Sessions().Liste(Application::Abonnement).NombreOccupes(), 1);
+  EXPECT_EQ(Http().Sessions().Liste(Application::ServeurWeb).NombreOccupes(), 0);
   // Found again by its identifier.
   const auto encore = Commande({{"type", 21010}, {"idSession", r["idSession"]}}, "/APPLICATION/ABONNEMENT/json");
   EXPECT_EQ(encore["idSession"], r["idSession"]);
-  EXPECT_EQ(Http().Sessions().lstSessionFicheContact().NombreOccupes(), 1);
+  EXPECT_EQ(Http().Sessions().Liste(Application::Abonnement).NombreOccupes(), 1);
 }
 
 }  // namespace

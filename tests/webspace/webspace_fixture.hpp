@@ -9,6 +9,7 @@
 #include "http/http_server.hpp"
 #include "support/database_fixture.hpp"
 #include "support/http_test_client.hpp"
+#include "webspace/web_application.hpp"
 #include "webspace/web_sessions.hpp"
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -55,7 +56,8 @@ class SuiteServeurWeb : public SuiteBase {
     reseau_.restart();
     for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { reseau_.run(); });
     http_ = std::make_unique<TServeurHttp>(reseau_);
-    EnregistrerServeurWeb(http_->Sessions(), reglages_);
+    http_->Sessions().Enregistrer(DescripteurServeurWeb(reglages_));
+    http_->Sessions().Enregistrer(DescripteurFicheContact(reglages_));
     http_->Activer(0);
   }
 

@@ -1,0 +1,54 @@
+#include "webspace/web_application.hpp"
+
+#include "http/application_routes.hpp"
+#include "http/session_lists.hpp"
+#include "webspace/web_server.hpp"
+#include "webspace/web_sessions.hpp"
+
+namespace valdrix {
+
+namespace {
+
+std::shared_ptr<const TReglagesServeurWeb> Reglages(std::shared_ptr<const TReglagesServeurWeb> reglages) {
+  return reglages ? std::move(reglages) : std::make_shared<const TReglagesServeurWeb>(LireReglagesServeurWeb());
+}
+
+// The web space's list holds only the sessions its lookup made.
+TServeurWeb& Web(ISessionApplication& objet) { return static_cast<TServeurWeb&>(objet); }
+
+}  // namespace
+
+DescripteurApplication DescripteurServeurWeb(std::shared_ptr<const TReglagesServeurWeb> reglages) {
+  reglages = Reglages(std::move(reglages));
+  DescripteurApplication d = DescripteurDeBase(Application::ServeurWeb);
+  d.recherchePropre = [reglages](ListeSessions& liste, const std::string& idSession, const std::string& adresse) {
+    return GetIndiceSessionServeurWEB(liste, idSession, adresse, reglages);
+  };
+  // The gateway's notification goes to every web session; the one that holds the payment
+  // records it.
+  d.routes.push_back(RouteNotification("/paybox.html", "Paybox",
+                                       [](SessionTenue& session, const std::vector<std::string>& parametres) {
+                                         return session.Appeler([&](ISessionApplication& objet) {
+                                           return Web(objet).TraiterValidationCommande(parametres);
+                                         });
+                                       }));
+  d.routes.push_back(RouteDocument("documentServeurWeb", [](SessionTenue& session, const std::string& document,
+                                                            const TRequeteHttp& requete, TReponseHttp& reponse) {
+    session.Appeler([&](ISessionApplication& objet) { Web(objet).ImprimerDocument(document, requete, reponse); });
+  }));
+  return d;
+}
+
+DescripteurApplication DescripteurFicheContact(std::shared_ptr<const TReglagesServeurWeb> reglages) {
+  reglages = Reglages(std::move(reglages));
+  DescripteurApplication d = DescripteurDeBase(Application::Abonnement);
+  d.fabrique = [reglages](const ContexteSession& ctx) {
+    auto web = std::make_shared<TServeurWeb>(reglages);
+    web->SessionActive.iIndiceServeurWeb = ctx.iSlot;
+    const std::string id = web->SessionActive.ID;
+    return SessionCreee{std::move(web), id};
+  };
+  return d;
+}
+
+}  // namespace valdrix
