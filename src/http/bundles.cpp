@@ -75,9 +75,8 @@ void Rediriger(const DescripteurApplication& d, const TRequeteHttp& requete, TRe
       reponse.message.body().clear();
     }
   } else {
-    reponse.message.set(http::field::location,
-                        "http://" + PourEnTete(AdresseServeurPour(requete.sAdresseClient)) + ":" +
-                            std::to_string(ConfigInterface().iPort) + PourEnTete(cible));
+    const AdresseServeur serveur = AdresseServeurPour(requete.sAdresseClient, requete.Entete(http::field::host));
+    reponse.message.set(http::field::location, "http://" + PourEnTete(serveur.HotePort()) + PourEnTete(cible));
     reponse.message.body().clear();
   }
 }
@@ -107,7 +106,8 @@ ResultatEnvoi EnvoyerFichierBundle(const DescripteurApplication& d, std::string_
     DefinirType(reponse, entree->sTypeMime);
     if (EgalSansCasse(entree->sChemin, "config.js")) {
       std::string texte =
-          RemplirConfigJs(VersUtf8(entree->Contenu()), d.application, cordova, requete.sAdresseClient);
+          RemplirConfigJs(VersUtf8(entree->Contenu()), d.application, cordova, requete.sAdresseClient,
+                          requete.Entete(http::field::host));
       Corps(reponse, compresser ? Deflater(texte) : std::move(texte), compresser);
       reponse.message.set(http::field::cache_control, "no-cache");
     } else {
@@ -152,19 +152,27 @@ std::string Deflater(std::string_view contenu) {
   return sortie;
 }
 
-std::string AdresseServeurPour(std::string_view adresseClient) {
+AdresseServeur AdresseServeurPour(std::string_view adresseClient, std::string_view hoteDemande) {
   const TEnr_Interface& c = ConfigInterface();
-  return EstAdresseLocale(adresseClient) ? c.sIP_Interne : c.sIP_Externe;
+  const std::string& configuree = EstAdresseLocale(adresseClient) ? c.sIP_Interne : c.sIP_Externe;
+  if (!configuree.empty() || hoteDemande.empty()) return {configuree, std::to_string(c.iPort)};
+  // "name", "name:port", "[v6]" or "[v6]:port".
+  const auto finV6 = hoteDemande.rfind(']');
+  const auto deuxPoints = hoteDemande.rfind(':');
+  if (deuxPoints == std::string_view::npos || (finV6 != std::string_view::npos && deuxPoints < finV6)) {
+    return {std::string(hoteDemande), ""};
+  }
+  return {std::string(hoteDemande.substr(0, deuxPoints)), std::string(hoteDemande.substr(deuxPoints + 1))};
 }
 
 std::string RemplirConfigJs(std::string_view modele, Application application, bool cordova,
-                            std::string_view adresseClient) {
+                            std::string_view adresseClient, std::string_view hoteDemande) {
   const TEnr_Interface& c = ConfigInterface();
   const bool web = DescripteurDeBase(application).envoi.bModeleSiteEtTheme;
-  const std::string adresse = AdresseServeurPour(adresseClient);
+  const AdresseServeur serveur = AdresseServeurPour(adresseClient, hoteDemande);
   std::string texte(modele);
-  RemplacerTout(texte, "%ADRESSE%", "http://" + adresse + ":" + std::to_string(c.iPort));
-  RemplacerTout(texte, "%SOCKET%", "ws://" + adresse);
+  RemplacerTout(texte, "%ADRESSE%", "http://" + serveur.HotePort());
+  RemplacerTout(texte, "%SOCKET%", "ws://" + serveur.sHote);
   if (web) RemplacerTout(texte, "%IDSITE%", c.InterfaceWeb_IdSite);
   RemplacerTout(texte, "%CORDOVA%", cordova ? "true" : "false");
   if (web) {

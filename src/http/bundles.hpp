@@ -23,13 +23,23 @@ bool CompresserPour(std::string_view userAgent);
 // The zlib stream of `contenu` (HTTP's "deflate").
 std::string Deflater(std::string_view contenu);
 
-// The server's address as a browser at `adresseClient` reaches it: internal for a local
-// client, external otherwise.
-std::string AdresseServeurPour(std::string_view adresseClient);
+// The server as a browser reaches it: a host and a port ("" when the browser's own default).
+struct AdresseServeur {
+  std::string sHote;
+  std::string sPort;
+
+  // "host:port", or "host" without a port.
+  std::string HotePort() const { return sPort.empty() ? sHote : sHote + ":" + sPort; }
+};
+
+// The server's address for a browser at `adresseClient`: the internal address and the server's
+// port for a local client, the external one otherwise; when that one is not known, the host the
+// browser asked for (`hoteDemande`, its "Host" header), so that it is never sent to an empty host.
+AdresseServeur AdresseServeurPour(std::string_view adresseClient, std::string_view hoteDemande = {});
 
 // The "config.js" template with its keys replaced for this application and browser.
 std::string RemplirConfigJs(std::string_view modele, Application application, bool cordova,
-                            std::string_view adresseClient);
+                            std::string_view adresseClient, std::string_view hoteDemande = {});
 
 enum class ResultatEnvoi {
   Envoye,  // answered

@@ -280,6 +280,44 @@ TEST(FrontAdresses, RedirectsAndTemplatesFollowTheClientAddress) {
   }
 }
 
+// Without a known public address, an outside browser is sent back to the host it asked for,
+// never to an empty one.
+TEST(FrontAdresses, WithoutAPublicAddressTheRequestedHostIsUsed) {
+  ConfigInterface().sIP_Interne = "192.168.1.10";
+  ConfigInterface().sIP_Externe = "";
+  ConfigInterface().iPort = 8083;
+  TListesSessions sessions;
+  SessionsCookies cookies;
+  ContexteFront ctx{sessions, cookies};
+  struct Cas {
+    const char* client;
+    const char* hote;
+    const char* location;
+    const char* config;
+  } cas[] = {
+      {"80.12.1.1", "club.example.org:8083", "http://club.example.org:8083/APPLICATION/BORNE/index.html",
+       "http://club.example.org:8083 ws://club.example.org"},
+      {"80.12.1.1", "club.example.org", "http://club.example.org/APPLICATION/BORNE/index.html",
+       "http://club.example.org ws://club.example.org"},
+      {"80.12.1.1", "[2001:db8::5]:83", "http://[2001:db8::5]:83/APPLICATION/BORNE/index.html",
+       "http://[2001:db8::5]:83 ws://[2001:db8::5]"},
+      // A local browser keeps the internal address whatever it asked for.
+      {"192.168.1.20", "ailleurs:1", "http://192.168.1.10:8083/APPLICATION/BORNE/index.html",
+       "http://192.168.1.10:8083 ws://192.168.1.10"},
+  };
+  for (const Cas& c : cas) {
+    TRequeteHttp requete;
+    requete.message = {http::verb::get, "/APPLICATION/BORNE", 11};
+    requete.message.set(http::field::host, c.hote);
+    requete.sAdresseClient = c.client;
+    requete.Preparer();
+    const TReponseHttp r = TraiterCommande(requete, ctx);
+    EXPECT_EQ(r.message[http::field::location], c.location) << c.hote;
+    EXPECT_EQ(RemplirConfigJs("%ADRESSE% %SOCKET%", Application::Borne, false, c.client, c.hote), c.config) << c.hote;
+  }
+  ConfigInterface().sIP_Externe = "80.1.2.3";
+}
+
 // Each application's sessions answer with an identifier that names the application.
 TEST(FrontDescripteurs, CommandsReachTheApplicationTheirTypeAndPathName) {
   auto partage = std::make_shared<SessionEssai::Partage>();
