@@ -81,7 +81,9 @@ ordered_json FicheJSON(const TEnr_FicheClient& f, std::int64_t id, bool bInterne
   j["contactEmail"] = f.ContactEmail;
   j["contactCourrier"] = f.ContactCourrier;
   j["contactTelephone"] = f.ContactTelephone;
-  j["codeReservation"] = ValeurTexteJSON(f.CodeReservation);
+  // The stored code is a digest that a short code is read back from at once: it never leaves the
+  // server, and the record says nothing of whether there is one.
+  j["codeReservation"] = "";
   j["sexe"] = f.Sexe;
   j["numeroIdentite"] = ValeurTexteJSON(f.NumeroIdentite);
   j["numeroTVA"] = ValeurTexteJSON(f.NumeroTVA);

@@ -133,6 +133,8 @@ TEST_F(CompteWeb, AMemberOnlyEverSeesTheirOwnRecordAnEmployeeAnyone) {
   const std::string lea = Connecter("lea.martin@example.org", "1234");
   auto r = Sur(lea, {{"type", 20016}, {"idClient", 1002}});
   EXPECT_EQ(r["fiche"]["nom"], "MARTIN");
+  // Léa's code is stored as a digest: it is not handed out.
+  EXPECT_EQ(r["fiche"]["codeReservation"], "");
   const std::string karim = Connecter("karim.dubois@example.org", "5678");
   r = Sur(karim, {{"type", 20016}, {"idClient", "1002"}});
   EXPECT_EQ(r["fiche"]["nom"], "LEROY");
