@@ -77,6 +77,8 @@ ResultatLectureConfig LireFichierConfigDepuis(const std::filesystem::path& dossi
     try {
       const FichierIni ini(fichier);
       LireSection(ini, c);
+      resultat.lignesEndommagees = ini.LignesEndommagees();
+      if (!resultat.lignesEndommagees.empty()) resultat.etat = EtatFichierConfig::Erreur;
     } catch (const std::exception& e) {
       resultat.etat = EtatFichierConfig::Erreur;
       resultat.message = e.what();
@@ -109,7 +111,17 @@ void LireFichierConfig(const std::filesystem::path& dossierProgramme) {
     Log(TexteIntegre(1096));
   } else if (resultat.etat == EtatFichierConfig::Erreur) {
     Log(TexteIntegre(1226));
-    EcrireFichierLog("LireFichierConfig: " + resultat.message);
+    if (!resultat.message.empty()) EcrireFichierLog("LireFichierConfig: " + resultat.message);
+    // A binary file would flood the log: the first lines tell support enough.
+    constexpr std::size_t MAX_LIGNES_JOURNAL = 10;
+    const auto& lignes = resultat.lignesEndommagees;
+    for (std::size_t i = 0; i < lignes.size() && i < MAX_LIGNES_JOURNAL; ++i) {
+      EcrireFichierLog("LireFichierConfig: " + lignes[i]);
+    }
+    if (lignes.size() > MAX_LIGNES_JOURNAL) {
+      EcrireFichierLog("LireFichierConfig: " + std::to_string(lignes.size() - MAX_LIGNES_JOURNAL) +
+                       " more damaged lines");
+    }
   }
   c.sIP_Interne = AdresseIPLocale("");
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace valdrix {
 
@@ -71,9 +72,12 @@ extern const char* const MDP_Q57_PAR_DEFAUT;
 // What reading the file found, for the caller to log with the translated texts.
 enum class EtatFichierConfig { Lu, Absent, Erreur };
 
+// A damaged line costs that line only: what the rest of the file says is kept, and etat is
+// Erreur so the operator hears of it.
 struct ResultatLectureConfig {
   EtatFichierConfig etat = EtatFichierConfig::Lu;
-  std::string message;  // the error, when etat is Erreur
+  std::string message;  // the error, when the file could not be opened
+  std::vector<std::string> lignesEndommagees;  // "<file> line <n>: <why>", one per line skipped
 };
 
 // Sets the start values and reads "brenkKR4.conf" from `dossierProgramme` into `config`.

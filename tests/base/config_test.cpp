@@ -1,8 +1,12 @@
 #include "base/config.hpp"
 
+#include "base/log.hpp"
+#include "base/translations.hpp"
 #include "support/test_folder.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace valdrix {
 namespace {
@@ -89,22 +93,55 @@ TEST(LireFichierConfig, ReadsEveryKeyIgnoringCase) {
   EXPECT_EQ(c.idClientTestPlanningTV, 1002);
 }
 
-TEST(LireFichierConfig, DamagedFilesKeepTheStartValuesAndSayWhy) {
-  const std::pair<const char*, std::string> cas[] = {
-      {"empty", ""},
-      {"binary", std::string("\x00\x01\xff\xfe[\x00]=\x02", 9)},
-      {"unclosed section", "[Serveur0\nIPServeur=1.2.3.4\n"},
-      {"duplicate key", "[Serveur0]\nIPServeur=1.2.3.4\nIPServeur=5.6.7.8\n"},
+TEST(LireFichierConfig, OneStrayLineCostsThatLineOnly) {
+  using namespace std::string_literals;
+  struct Cas {
+    const char* nom;
+    std::string contenu;
+    const char* ip;
+    const char* alias;
+    const char* motDePasse;  // nullptr: the built-in one
+    std::vector<int> lignesEndommagees;
   };
-  for (const auto& [nom, contenu] : cas) {
+  const Cas cas[] = {
+      {"empty", "", "127.0.0.1", "KR4_GESTION", nullptr, {}},
+      {"duplicate key, the last wins",
+       "[Serveur0]\nIPServeur=1.2.3.4\nAlias=/data/club.fdb\nIPServeur=5.6.7.8\n", "5.6.7.8",
+       "/data/club.fdb", nullptr, {}},
+      {"duplicate section, merged",
+       "[Serveur0]\nIPServeur=1.2.3.4\nAlias=A\n[Serveur1]\nIPServeur=x\n[SERVEUR0]\n"
+       "IPServeur=5.6.7.8\n",
+       "5.6.7.8", "A", nullptr, {}},
+      {"line without equals sign",
+       "[Serveur0]\nIPServeur=1.2.3.4\nbonjour\nAlias=/data/club.fdb\n=sans cle\n", "1.2.3.4",
+       "/data/club.fdb", nullptr, {3, 5}},
+      {"hash and semicolon comments",
+       "# club\n[Serveur0]\n#IPServeur=9.9.9.9\n; Alias=B\nIPServeur=1.2.3.4\n", "1.2.3.4",
+       "KR4_GESTION", nullptr, {}},
+      {"byte-order mark and CR LF",
+       "\xEF\xBB\xBF[Serveur0]\r\nIPServeur=1.2.3.4\r\nMotDePasse=secret\r\n", "1.2.3.4",
+       "KR4_GESTION", "secret", {}},
+      {"unclosed section: its keys go nowhere",
+       "[Serveur0]\nAlias=A\n[Serveur0\nIPServeur=1.2.3.4\n[Serveur1]\nIPServeur=x\n",
+       "127.0.0.1", "A", nullptr, {3}},
+      {"binary line",
+       "\x00\x01\xff\xfe[\x00]=\x02\n[Serveur0]\nIPServeur=1.2.3.4\n"s,
+       "1.2.3.4", "KR4_GESTION", nullptr, {1}},
+  };
+  for (const Cas& c : cas) {
     DossierTest dossier;
-    dossier.Ecrire("brenkKR4.conf", contenu);
-    TEnr_Interface c;
-    const auto r = LireFichierConfigDepuis(dossier.Chemin(), c);
-    EXPECT_EQ(c.iPort, 83) << nom;
-    EXPECT_EQ(c.sIP_Base, "127.0.0.1") << nom;
-    if (r.etat == EtatFichierConfig::Erreur) {
-      EXPECT_FALSE(r.message.empty()) << nom;
+    dossier.Ecrire("brenkKR4.conf", c.contenu);
+    TEnr_Interface config;
+    const auto r = LireFichierConfigDepuis(dossier.Chemin(), config);
+    EXPECT_EQ(config.sIP_Base, c.ip) << c.nom;
+    EXPECT_EQ(config.Alias_Q57, c.alias) << c.nom;
+    EXPECT_EQ(config.MDP_Q57, c.motDePasse ? c.motDePasse : MDP_Q57_PAR_DEFAUT) << c.nom;
+    EXPECT_EQ(r.etat, c.lignesEndommagees.empty() ? EtatFichierConfig::Lu : EtatFichierConfig::Erreur)
+        << c.nom;
+    ASSERT_EQ(r.lignesEndommagees.size(), c.lignesEndommagees.size()) << c.nom;
+    for (std::size_t i = 0; i < c.lignesEndommagees.size(); ++i) {
+      const std::string debut = "brenkKR4.conf line " + std::to_string(c.lignesEndommagees[i]) + ": ";
+      EXPECT_EQ(r.lignesEndommagees[i].rfind(debut, 0), 0u) << c.nom << ": " << r.lignesEndommagees[i];
     }
   }
 }
@@ -128,6 +165,28 @@ TEST(LireFichierConfig, AnUnreadableFileIsLoggedAndTheServerGoesOn) {
     if (f.path().filename().string().rfind("Log - ", 0) == 0) journal += test::DossierTest::Lire(f.path());
   }
   EXPECT_NE(journal.find(">>LireFichierConfig: brenkKR4.conf line"), std::string::npos) << journal;
+}
+
+TEST(LireFichierConfig, DamagedLinesAreLoggedByLineAndTheRestIsRead) {
+  test::DossierTest dossier;
+  test::VariableEnvironnement temp("TEMP", dossier.Chemin().string());
+  dossier.Ecrire("brenkKR4.conf",
+                 "[Serveur0]\nIPServeur=10.1.1.1\nbonjour\nAlias=/data/club.fdb\n=orphelin\n");
+  std::vector<std::string> console;
+  InstallerSortieConsole([&](const std::string& l) { console.push_back(l); });
+  LireFichierConfig(dossier.Chemin());
+  InstallerSortieConsole(nullptr);
+  EXPECT_EQ(ConfigInterface().sIP_Base, "10.1.1.1");
+  EXPECT_EQ(ConfigInterface().Alias_Q57, "/data/club.fdb");
+  EXPECT_EQ(std::count_if(console.begin(), console.end(),
+                          [](const std::string& l) { return l.find(TexteIntegre(1226)) != std::string::npos; }),
+            1);
+
+  const auto journal = test::DossierTest::Lire(
+      dossier.Chemin() / NomFichierLog(std::chrono::system_clock::now(), "valdrix"));
+  EXPECT_NE(journal.find(">>LireFichierConfig: brenkKR4.conf line 3: "), std::string::npos) << journal;
+  EXPECT_NE(journal.find(">>LireFichierConfig: brenkKR4.conf line 5: "), std::string::npos) << journal;
+  EXPECT_EQ(journal.find("line 2"), std::string::npos) << journal;
 }
 
 }  // namespace

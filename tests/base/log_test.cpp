@@ -55,9 +55,21 @@ TEST(Journaux, ErrorLogLinesFromManyThreadsNeverInterleave) {
   EXPECT_EQ(lignes, 1600u);
 }
 
-TEST(Journaux, AnUnwritableFolderNeverThrows) {
-  test::VariableEnvironnement temp("TEMP", "/proc/no/such/folder");
-  EXPECT_NO_THROW(EcrireFichierLog("nothing happens"));
+TEST(Journaux, AnUnwritableFolderLosesTheLineAndTheNextOneStillArrives) {
+  static_assert(noexcept(EcrireFichierLog("")));
+  test::DossierTest dossier;
+  const auto fichierSimple = dossier.Ecrire("pas-un-dossier", "x");
+  {
+    test::VariableEnvironnement temp("TEMP", fichierSimple.string());
+    EcrireFichierLog("ligne perdue");
+  }
+  test::VariableEnvironnement temp("TEMP", dossier.Chemin().string());
+  EcrireFichierLog("ligne suivante");
+  EXPECT_EQ(test::DossierTest::Lire(fichierSimple), "x");
+  const auto contenu = test::DossierTest::Lire(
+      dossier.Chemin() / NomFichierLog(std::chrono::system_clock::now(), "valdrix"));
+  EXPECT_EQ(contenu.find("ligne perdue"), std::string::npos) << contenu;
+  EXPECT_NE(contenu.find(">>ligne suivante\r\n"), std::string::npos) << contenu;
 }
 
 }  // namespace

@@ -77,6 +77,13 @@ TEST_F(ChargementLangue, EverythingAfterTheFirstEqualsSignAndDamagedLines) {
   EXPECT_NE(journal.find("ChargerTraduction: ANG.LNG line 5"), std::string::npos) << journal;
 }
 
+TEST_F(ChargementLangue, ALaterLineWinsAndAByteOrderMarkStaysInTheHeader) {
+  const TTraductions t = Charger("\xEF\xBB\xBF[ANG]\r\n200=Stop\r\nbroken\r\n1818=Quit\r\n200=Halt\r\n");
+  EXPECT_EQ(t[200], "Halt");
+  EXPECT_EQ(t[1818], "Quit");
+  EXPECT_TRUE(t[3237].empty());
+}
+
 TEST_F(ChargementLangue, Windows1252FilesAreConverted) {
   const TTraductions t = Charger("header\n200=Arr\xeater \x80\n");
   EXPECT_EQ(t[200], "Arrêter €");
