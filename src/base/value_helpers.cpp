@@ -3,6 +3,7 @@
 #include "base/json_helpers.hpp"
 #include "base/translations.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -42,12 +43,43 @@ std::string MontantVersTexte(Montant montant) {
   return texte;
 }
 
+namespace {
+
+// What people type around an amount without changing it: blanks (the non-breaking ones are the
+// thousands separator of French formatting) and currency signs, in UTF-8.
+constexpr std::string_view ACCESSOIRES_MONTANT[] = {
+    " ", "\t", "\xC2\xA0" /* no-break space */, "\xE2\x80\xAF" /* narrow no-break space */,
+    "\xE2\x82\xAC" /* euro */, "\xC2\xA3" /* pound */, "$"};
+
+}  // namespace
+
 Montant TexteVersMontant(std::string_view texte) {
-  const bool negatif = texte.find('-') != std::string_view::npos;
+  bool negatif = false;
+  bool avecPoint = false;
+  bool avecVirgule = false;
   std::string chiffres;
-  for (const char c : texte) {
-    if ((c >= '0' && c <= '9') || c == '.') chiffres += c;
+  while (!texte.empty()) {
+    const char c = texte.front();
+    if (c >= '0' && c <= '9') {
+      chiffres += c;
+    } else if (c == '.' || c == ',') {
+      (c == '.' ? avecPoint : avecVirgule) = true;
+      chiffres += '.';
+    } else if (c == '-') {
+      negatif = true;
+    } else {
+      const auto accessoire =
+          std::find_if(std::begin(ACCESSOIRES_MONTANT), std::end(ACCESSOIRES_MONTANT),
+                       [&](std::string_view a) { return texte.substr(0, a.size()) == a; });
+      // A letter or any other sign: whatever the text is, it is not an amount to guess at.
+      if (accessoire == std::end(ACCESSOIRES_MONTANT)) return {};
+      texte.remove_prefix(accessoire->size());
+      continue;
+    }
+    texte.remove_prefix(1);
   }
+  // "1,234.50" and "1.234,50" mean the same to their writers and opposite things to a reader.
+  if (avecPoint && avecVirgule) return {};
   const auto point = chiffres.find('.');
   if (chiffres.empty() || chiffres == "." ||
       (point != std::string::npos && chiffres.find('.', point + 1) != std::string::npos)) {

@@ -21,10 +21,12 @@ std::optional<std::int64_t> LireEntier(std::string_view texte);
 // -12.5, 0, 1234.5678. Unquoted, ready to be a JSON number.
 std::string MontantVersTexte(Montant montant);
 
-// Reads an amount the way people type it: "." is the decimal separator, any "-" makes it
-// negative, everything but digits and the separator is dropped ("1 234.5 €" is 1234.5). A text
-// that still does not read as a number (empty, two separators) is 0. Decimals beyond the fourth
-// are rounded half away from zero.
+// Reads an amount the way people type it: "." or "," is the decimal separator, any "-" makes it
+// negative, blanks (no-break ones too) and the signs €, £ and $ are dropped ("1 234,5 €" is
+// 1234.5). 0 is the answer for a text that does not read: empty, two separators, both "." and
+// "," ("1,234.50" could be either), or any letter or other sign ("12 EUR", "1e3"); a caller that
+// must tell a typed 0 apart checks the text itself. Decimals beyond the fourth are rounded half
+// away from zero.
 Montant TexteVersMontant(std::string_view texte);
 
 // "dd-mm-yyyy" or "dd-mm-yyyy hh:nn[:ss]" ("/" also accepted, two-digit years in the 50-year

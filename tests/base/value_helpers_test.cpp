@@ -29,8 +29,35 @@ TEST(TexteVersMontant, ReadsWhatPeopleType) {
     std::int64_t n;
   } cas[] = {{"-12.50", -125000}, {"1 234.5", 12345000}, {"abc", 0},   {"12-", -120000},
              {"", 0},             {"1.2.3", 0},          {".", 0},     {".5", 5000},
-             {"12.", 120000},     {"0.00005", 1},        {"12,5 €", 1250000},
+             {"12.", 120000},     {"0.00005", 1},        {"12,5 €", 125000},
              {"99999999999999999999", 0}};
+  for (const auto& c : cas) {
+    EXPECT_EQ(TexteVersMontant(c.texte).DixMilliemes(), c.n) << c.texte;
+  }
+}
+
+TEST(TexteVersMontant, CommaSeparatorAndTextsThatAreNoAmount) {
+  struct Cas {
+    const char* texte;
+    std::int64_t n;
+  } cas[] = {
+      {"12,50", 125000},
+      {"-12,50", -125000},
+      {"1 234,5 €", 12345000},
+      {"1\xC2\xA0" "234,56", 12345600},       // no-break space between thousands
+      {"1\xE2\x80\xAF" "234,5", 12345000},   // narrow no-break space
+      {"€ 12.5", 125000},
+      {"$3", 30000},
+      {"\xC2\xA3" "7,25", 72500},
+      {",5", 5000},
+      {"1,234.50", 0},   // both separators
+      {"1.234,50", 0},
+      {"12,5,0", 0},
+      {"12.50 EUR", 0},  // letters
+      {"12a", 0},
+      {"1e3", 0},
+      {"12%", 0},
+  };
   for (const auto& c : cas) {
     EXPECT_EQ(TexteVersMontant(c.texte).DixMilliemes(), c.n) << c.texte;
   }
