@@ -13,9 +13,6 @@
 
 #include <soci/soci.h>
 
-#include <algorithm>
-#include <cctype>
-
 namespace valdrix {
 
 const char* const RAISON_AUCUN_ETABLISSEMENT = "Initialisation: aucun établissement trouvé";
@@ -30,12 +27,6 @@ const char* const SELECT_VALDRIX =
     "VLDR_PLG_CONFIRMER, VLDR_PLG_CHANGER_TACHE, VLDR_PLG_ANNULER, VLDR_PLG_FORCER_ANNULATION, "
     "VLDR_PLG_BLOQUER_PASSAGE, VLDR_PLG_FORCER_ATTENTE, VLDR_BOR_LANCEMENT_AUTO, "
     "VLDR_PLG_DELAI_INACTIF, VLDR_PLG_DELAI_GENERAL, VLDR_PORT_2 FROM VALDRIX ";
-
-std::string Majuscules(std::string texte) {
-  std::transform(texte.begin(), texte.end(), texte.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return texte;
-}
 
 // The main connection is closed when the start sequence ends, whatever its outcome; later uses
 // open it again.
@@ -118,6 +109,8 @@ void TParametresBase::ViderListes() {
   if (catalogue_.Vider) catalogue_.Vider();
 }
 
+// The back office on Windows stores station names in capitals, while a Linux host name is
+// usually in lower case: the name is compared ignoring case, here and in VALDRIX.
 bool TParametresBase::TrouverStation(soci::session& sql) {
   TEnr_Interface& c = ConfigInterface();
   const std::string nom = c.sNomStation;
@@ -133,7 +126,7 @@ bool TParametresBase::TrouverStation(soci::session& sql) {
       for (const int centre : centres) {
         c.iCodeCentre = centre;
         sql << "SELECT FIRST 1 STA_ID FROM STATION WHERE (STA_IDCTR = :centre) AND "
-               "(STA_NOM = :nom) AND EXISTS(SELECT 1 FROM SERVEUR_WEB WHERE "
+               "(UPPER(STA_NOM) = UPPER(CAST(:nom AS VARCHAR(250)))) AND EXISTS(SELECT 1 FROM SERVEUR_WEB WHERE "
                "SWEB_CREATION_IDCTR = STA_IDCTR)",
             soci::into(station, iStation), soci::use(centre, "centre"), soci::use(nom, "nom");
         if (sql.got_data() && iStation != soci::i_null) {
@@ -150,7 +143,8 @@ bool TParametresBase::TrouverStation(soci::session& sql) {
   try {
     TTransaction transaction(sql, ModeTransaction::Lecture);
     const int centre = c.iCodeCentreForce;
-    sql << "SELECT FIRST 1 STA_ID FROM STATION WHERE (STA_IDCTR = :centre) AND (STA_NOM = :nom)",
+    sql << "SELECT FIRST 1 STA_ID FROM STATION WHERE (STA_IDCTR = :centre) AND "
+           "(UPPER(STA_NOM) = UPPER(CAST(:nom AS VARCHAR(250))))",
         soci::into(station, iStation), soci::use(centre, "centre"), soci::use(nom, "nom");
     if (sql.got_data() && iStation != soci::i_null) {
       c.idStation = station;
@@ -174,11 +168,12 @@ bool TParametresBase::LireConfigurationServeur(soci::session& sql) {
   } else {
     // VLDR_ADRESSE may list several addresses or computer names: a part of it is enough.
     const std::string adresse = machine_.AdresseIPLocale();
-    const std::string nom = Majuscules(machine_.NomOrdinateur());
+    const std::string nom = machine_.NomOrdinateur();
     sql << std::string(SELECT_VALDRIX) +
                "WHERE (VLDR_ADRESSE IS NOT NULL) AND "
                "((POSITION(CAST(:adresse AS VARCHAR(250)), VLDR_ADRESSE) > 0) OR "
-               "(POSITION(CAST(:nom AS VARCHAR(250)), VLDR_ADRESSE) > 0)) ORDER BY VLDR_ID",
+               "(POSITION(UPPER(CAST(:nom AS VARCHAR(250))), UPPER(VLDR_ADRESSE)) > 0)) "
+               "ORDER BY VLDR_ID",
         soci::into(ligne), soci::use(adresse, "adresse"), soci::use(nom, "nom");
     trouve = sql.got_data();
     if (!trouve) {

@@ -171,6 +171,35 @@ TEST_F(Demarrage, TheServerRowIsFoundByAddressOrNameElseTheRowWithoutAddress) {
   }
 }
 
+TEST_F(Demarrage, StationAndServerRowIgnoreTheCaseOfTheHostName) {
+  DeuxCentres();  // stations stored as 'POSTE-TEST', in capitals
+  Base().Executer({"INSERT INTO CENTRE (CTR_ID, CTR_GENERATOR, CTR_NOM) VALUES (1500, 1, 'Forcé')",
+                   "INSERT INTO STATION (STA_ID, STA_IDCTR, STA_NOM) VALUES (150, 1500, 'Poste-Test')",
+                   "INSERT INTO VALDRIX (VLDR_ID, VLDR_ADRESSE, VLDR_PORT) VALUES "
+                   "(40, '192.168.1.10;Poste-Test', 8101)",
+                   "DELETE FROM VALDRIX WHERE VLDR_ID = 30"});
+  struct Cas {
+    const char* nom;
+    int centreForce;
+    std::int64_t station;
+  };
+  const Cas cas[] = {
+      {"poste-test", -1, 91},
+      {"Poste-Test", -1, 91},
+      {"POSTE-TEST", -1, 91},
+      {"poste-test", 5, 51},      // a forced centre, same rule
+      {"POSTE-TEST", 1500, 150},  // stored in mixed case
+  };
+  for (const Cas& c : cas) {
+    ListeCentre().clear();
+    ConfigInterface().iCodeCentreForce = c.centreForce;
+    const auto r = Demarrer(Machine(c.nom, "10.0.0.9"));
+    ASSERT_TRUE(r.bSucces) << c.nom << ": " << r.sRaison << JournalErreurs();
+    EXPECT_EQ(ConfigInterface().idStation, c.station) << c.nom << " " << c.centreForce;
+    EXPECT_EQ(ConfigInterface().idServeur, 40) << c.nom << " " << c.centreForce;
+  }
+}
+
 TEST_F(Demarrage, TheRowNamedByTheConfigurationIsTheOnlyOneTried) {
   DeuxCentres();
   Base().Executer({"INSERT INTO VALDRIX (VLDR_ID, VLDR_ADRESSE, VLDR_PORT, VLDR_INT_SECURITE, "
