@@ -77,11 +77,11 @@ Montant TrouverTauxTVA(std::int64_t idTVA) {
       Montant{});
 }
 
-Montant PrixAvecRemise(std::int64_t idART, std::int64_t idCLI, std::int64_t idATA,
-                       Montant cPrixInitial) {
+std::optional<Montant> PrixAvecRemise(std::int64_t idART, std::int64_t idCLI, std::int64_t idATA,
+                                      Montant cPrixInitial) {
   return Lire(
       "PrixAvecRemise",
-      [&] {
+      [&]() -> std::optional<Montant> {
         TOperation op(ModeTransaction::Lecture);
         long long art = idART, cli = idCLI, ata = idATA, prix = cPrixInitial.DixMilliemes();
         long long final = 0;
@@ -93,7 +93,7 @@ Montant PrixAvecRemise(std::int64_t idART, std::int64_t idCLI, std::int64_t idAT
         if (!op.sql().got_data() || ind != soci::i_ok) return Montant{};
         return CalculerArrondi(Montant::DepuisDixMilliemes(final));
       },
-      Montant{});
+      std::nullopt);
 }
 
 std::string TrouverNomArticle(std::int64_t idArticle) {

@@ -5,6 +5,7 @@
 #include "base/amount.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace valdrix {
@@ -18,9 +19,10 @@ Montant MontantHorsTaxe(Montant dMontant, Montant taux);
 // Rate in percent; 0 when unknown or on failure (logged).
 Montant TrouverTauxTVA(std::int64_t idTVA);
 // The club's discounted price of an article for a client, to the cent; 0 when the database
-// gives no price.
-Montant PrixAvecRemise(std::int64_t idART, std::int64_t idCLI, std::int64_t idATA,
-                       Montant cPrixInitial);
+// gives no price. nullopt when the database could not be asked (logged): the sale takes the
+// discount as the tariff minus this price, so a failure read as 0 would give the line away.
+[[nodiscard]] std::optional<Montant> PrixAvecRemise(std::int64_t idART, std::int64_t idCLI,
+                                                    std::int64_t idATA, Montant cPrixInitial);
 std::string TrouverNomArticle(std::int64_t idArticle);
 std::string TrouverNomMode(std::int64_t idMode);
 // A payment mode in use of that type, else the centre's default mode.

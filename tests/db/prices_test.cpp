@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 namespace valdrix {
 namespace {
 
@@ -52,11 +55,23 @@ TEST_F(Prix, RatesPricesAndNames) {
   EXPECT_EQ(PrixAvecRemise(200, 1000, 0, M(399000)), M(399000));
   // No row from the procedure: no price at all, not the initial one.
   EXPECT_EQ(PrixAvecRemise(200, 424242, 0, M(399000)), M(0));
+  EXPECT_TRUE(PrixAvecRemise(200, 424242, 0, M(399000)).has_value());
 
   EXPECT_EQ(TrouverNomArticle(201), "Carte 10 séances");
   EXPECT_EQ(TrouverNomArticle(999), "");
   EXPECT_EQ(TrouverNomMode(47), "Paiement en ligne");
   EXPECT_EQ(TrouverNomMode(999), "");
+}
+
+TEST_F(Prix, AProcedureThatFailsIsNoPriceAndIsLoggedWhileNoRowIsZero) {
+  // The database answers, but the discount overflows inside the procedure.
+  const auto echec = PrixAvecRemise(200, 1001, 0, M(std::numeric_limits<std::int64_t>::max()));
+  EXPECT_EQ(echec, std::nullopt);
+  EXPECT_NE(JournalErreurs().find("PrixAvecRemise: "), std::string::npos);
+
+  const auto sansLigne = PrixAvecRemise(200, 424242, 0, M(399000));
+  ASSERT_TRUE(sansLigne.has_value());
+  EXPECT_EQ(*sansLigne, M(0));
 }
 
 TEST_F(Prix, PaymentModeOfATypeOrTheCentreDefault) {
@@ -69,7 +84,8 @@ TEST_F(Prix, PaymentModeOfATypeOrTheCentreDefault) {
 TEST_F(Prix, FailuresAreLoggedAndNeutral) {
   DefinirDefinitionBrenk(nullptr)->Fermer();
   EXPECT_EQ(TrouverTauxTVA(42), M(0));
-  EXPECT_EQ(PrixAvecRemise(200, 1001, 0, M(399000)), M(0));
+  // Not a price of 0: the sale must not read a failure as a free line.
+  EXPECT_EQ(PrixAvecRemise(200, 1001, 0, M(399000)), std::nullopt);
   EXPECT_EQ(TrouverNomArticle(201), "");
   EXPECT_EQ(TrouverModeType(8, 0), 40);
   const std::string journal = JournalErreurs();
