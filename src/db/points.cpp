@@ -89,12 +89,15 @@ void Point_Enlever(int NbPoint, std::int64_t IDCAP, std::int64_t idCLI, std::int
         soci::use(debit, "id"), soci::use(cli, "cli"), soci::use(n, "pts"), soci::use(cap, "cap"),
         soci::use(ope, "ope"), soci::use(libelle, "lib"), soci::use(codeCentre, "ctr");
 
+    // The activation keeps the time of the sale: compared by day, a credit earned at 18:00 is
+    // usable that same evening (a delay of 0 days means at once), while the expiry still ends
+    // the credit at the start of its day.
     std::vector<Credit> credits;
     {
       soci::rowset<soci::row> lignes = (op.sql().prepare
           << "SELECT CPT_ID, CPT_POINT, SUM(CPC_POINT) AS TOTAL FROM CLIENTS_POINT "
              "LEFT JOIN CLIENTS_POINT_CONSOMME ON (CPC_IDCPT_CREDIT = CPT_ID) "
-             "WHERE (CPT_ACTIVATION <= CURRENT_DATE) AND (CPT_EXPIRATION > CURRENT_DATE) "
+             "WHERE (CAST(CPT_ACTIVATION AS DATE) <= CURRENT_DATE) AND (CPT_EXPIRATION > CURRENT_DATE) "
              "AND (CPT_IDCAP = :cap) AND (CPT_IDCLI = :cli) AND (CPT_POINT > 0) "
              "GROUP BY CPT_ID, CPT_POINT, CPT_EXPIRATION ORDER BY CPT_EXPIRATION",
           soci::use(cap, "cap"), soci::use(cli, "cli"));

@@ -106,6 +106,27 @@ TEST_F(Points, ACreditOfACategoryUsableAtOnceForAYear) {
   EXPECT_EQ(act, 99);
 }
 
+TEST_F(Points, ACreditEarnedMinutesAgoIsUsableAtOnce) {
+  // Category 43 activates at once, category 49 after seven days.
+  struct Cas {
+    long long categorie;
+    int consomme;
+  };
+  const Cas cas[] = {{43, -5}, {49, 0}};
+  for (const Cas& c : cas) {
+    Base().Executer({"DELETE FROM CLIENTS_POINT_CONSOMME", "DELETE FROM CLIENTS_POINT"});
+    const DateHeure ilYa5Minutes(DateHeure::Maintenant().Jours() - 5.0 / (24 * 60));
+    Point_Ajouter(10, 1001, c.categorie, 1000, 88, 0, ilYa5Minutes, "Vente");
+    Point_Enlever(5, c.categorie, 1000, 77, 0);
+    int debit = 0;
+    const auto parts = DernierDebit(&debit);
+    EXPECT_EQ(debit, -5) << c.categorie;
+    int total = 0;
+    for (const auto& [credit, points] : parts) total += points;
+    EXPECT_EQ(total, c.consomme) << c.categorie;
+  }
+}
+
 TEST_F(Points, AFailedDebitLeavesNothingBehind) {
   Credit(1, 10, -1, 10);
   Base().Executer({"CREATE EXCEPTION E_TEST_POINTS 'refused'"});
