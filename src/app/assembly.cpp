@@ -2,6 +2,7 @@
 
 #include "db/data_module.hpp"
 #include "db/parameters.hpp"
+#include "db/password.hpp"
 #include "http/http_server.hpp"
 #include "kiosk/kiosk_application.hpp"
 #include "kiosk/kiosk_session.hpp"
@@ -18,6 +19,8 @@ SousSystemes AssemblerSousSystemes(const ContexteProgramme& contexte) {
   boost::asio::io_context& coeur = contexte.coeur;
   boost::asio::io_context& reseau = contexte.reseau;
   SousSystemes s;
+  // Said once per start, before anything connects with the password it deciphers.
+  SignalerCleDeveloppement();
   // The data module: "Brenk_Pooled", the main connection, the database watch and the card and
   // planning events; the start parameters run on it.
   auto dm = std::make_shared<TdmInterface>(coeur);

@@ -78,6 +78,26 @@ std::optional<std::string> CleChiffrement() {
   return CleDeveloppement();
 }
 
+bool CleDeveloppementEnUsage() {
+  const char* cle = std::getenv("VALDRIX_CLE");
+  const char* fichier = std::getenv("VALDRIX_CLE_FICHIER");
+  return !(cle && *cle) && !(fichier && *fichier);
+}
+
+bool SignalerCleDeveloppement() {
+  if (!CleDeveloppementEnUsage()) return false;
+  // Anyone holding a copy of the program can decipher a password stored under this key: a club's
+  // server must not run on it without its administrator knowing.
+  const std::string texte =
+      "Clé de chiffrement: clé de développement intégrée (ni VALDRIX_CLE ni VALDRIX_CLE_FICHIER), "
+      "réservée aux bases de développement. En production, donnez une clé de 64 caractères par "
+      "VALDRIX_CLE ou par la première ligne du fichier nommé par VALDRIX_CLE_FICHIER, et "
+      "chiffrez MotDePasse sous cette clé.";
+  Log(texte);
+  EcrireFichierLog(texte);
+  return true;
+}
+
 std::string ChiffrerMotDePasse(std::string_view motDePasse, std::string_view cle) {
   if (cle.size() != LONGUEUR_CLE) return {};
   Contexte ctx(EVP_CIPHER_CTX_new());

@@ -15,6 +15,12 @@ namespace valdrix {
 std::optional<std::string> CleChiffrement();
 // The development key, for development databases only.
 const std::string& CleDeveloppement();
+// Whether the machine sets no key (neither VALDRIX_CLE nor VALDRIX_CLE_FICHIER), so that the
+// development key deciphers the database password.
+bool CleDeveloppementEnUsage();
+// When the development key is in use, says so in the console log and the error log, with how to
+// set a real key, and returns true. The program calls it once, as it starts.
+bool SignalerCleDeveloppement();
 
 // The enciphered text of `motDePasse` under `cle`, in Base64. Empty when `cle` is unusable.
 std::string ChiffrerMotDePasse(std::string_view motDePasse, std::string_view cle);

@@ -1,12 +1,15 @@
 #include "db/password.hpp"
 
 #include "base/config.hpp"
+#include "base/log.hpp"
+#include "support/test_folder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace valdrix {
@@ -87,6 +90,58 @@ TEST(MotDePasse, AKeySettingOfTheWrongLengthGivesNoKey) {
   Environnement cle("VALDRIX_CLE", "trop-courte");
   EXPECT_FALSE(CleChiffrement());
   EXPECT_EQ(MotDePasseBase(MDP_Q57_PAR_DEFAUT), MDP_Q57_PAR_DEFAUT);
+}
+
+// What the console log and the error log (in a TEMP of the test's own) receive meanwhile.
+class Journaux {
+ public:
+  Journaux() : temp_("TEMP", dossier_.Chemin().string()) {
+    InstallerSortieConsole([this](const std::string& ligne) { console.push_back(ligne); });
+  }
+  ~Journaux() { InstallerSortieConsole(nullptr); }
+  std::string Fichier() const {
+    std::string texte;
+    for (const auto& f : std::filesystem::directory_iterator(dossier_.Chemin())) {
+      texte += test::DossierTest::Lire(f.path());
+    }
+    return texte;
+  }
+  std::vector<std::string> console;
+
+ private:
+  test::DossierTest dossier_;
+  test::VariableEnvironnement temp_;
+};
+
+TEST(MotDePasse, TheDevelopmentKeyIsAnnouncedInBothLogsWithHowToSetARealOne) {
+  Environnement sansCle("VALDRIX_CLE", nullptr);
+  Environnement sansFichier("VALDRIX_CLE_FICHIER", nullptr);
+  Journaux journaux;
+  EXPECT_TRUE(CleDeveloppementEnUsage());
+  EXPECT_TRUE(SignalerCleDeveloppement());
+  ASSERT_EQ(journaux.console.size(), 1u);
+  const std::string& ligne = journaux.console.front();
+  EXPECT_NE(ligne.find("clé de développement"), std::string::npos) << ligne;
+  EXPECT_NE(ligne.find("VALDRIX_CLE "), std::string::npos) << ligne;
+  EXPECT_NE(ligne.find("VALDRIX_CLE_FICHIER"), std::string::npos) << ligne;
+  const std::string fichier = journaux.Fichier();
+  EXPECT_NE(fichier.find("clé de développement"), std::string::npos) << fichier;
+  EXPECT_NE(fichier.find("VALDRIX_CLE_FICHIER"), std::string::npos) << fichier;
+}
+
+TEST(MotDePasse, AMachineKeyIsNotAnnounced) {
+  Environnement sansFichier("VALDRIX_CLE_FICHIER", nullptr);
+  Environnement cle("VALDRIX_CLE", AUTRE_CLE.c_str());
+  Journaux journaux;
+  EXPECT_FALSE(CleDeveloppementEnUsage());
+  EXPECT_FALSE(SignalerCleDeveloppement());
+  {
+    Environnement sansCle("VALDRIX_CLE", nullptr);
+    Environnement fichier("VALDRIX_CLE_FICHIER", "/etc/valdrix/cle");
+    EXPECT_FALSE(SignalerCleDeveloppement());
+  }
+  EXPECT_TRUE(journaux.console.empty());
+  EXPECT_EQ(journaux.Fichier(), "");
 }
 
 }  // namespace
