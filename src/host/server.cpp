@@ -5,14 +5,24 @@
 #include "base/paths.hpp"
 #include "base/system.hpp"
 #include "base/translations.hpp"
+#include "http/listener.hpp"
 
 #include <boost/asio/post.hpp>
 
 #include <filesystem>
+#include <string_view>
+#include <system_error>
 
 namespace valdrix {
 
 namespace asio = boost::asio;
+
+std::string TexteRefusPortPrivilegie(int port) {
+  return "Le port " + std::to_string(port) +
+         " est en dessous de 1024: seul un programme qui en a le droit peut l'ouvrir. Lancez "
+         "valdrix par son service installé (systemctl start valdrix), qui a ce droit "
+         "(CAP_NET_BIND_SERVICE), ou choisissez un port de 1024 ou plus dans sa ligne VALDRIX.";
+}
 
 long SecondesJusquaTroisHeures(std::time_t maintenant) {
   std::tm cible{};
@@ -26,6 +36,22 @@ long SecondesJusquaTroisHeures(std::time_t maintenant) {
   return static_cast<long>(std::difftime(std::mktime(&cible), maintenant));
 }
 
+namespace {
+
+// Whether the HTTP port's opening failed for want of the right to take a port below 1024. The
+// listener's code may come wrapped in a plain message: it is then recognised by the system's own
+// text for that error, in whatever language the system gives it.
+bool RefusPortPrivilegie(const std::exception& e, int port) {
+  if (port <= 0 || port >= 1024) return false;
+  if (const auto* echec = dynamic_cast<const EchecOuverturePort*>(&e)) {
+    return echec->code == boost::system::errc::permission_denied;
+  }
+  const std::string refus = std::make_error_code(std::errc::permission_denied).message();
+  return std::string_view(e.what()).find(refus) != std::string_view::npos;
+}
+
+}  // namespace
+
 TServeurValdrix::TServeurValdrix(asio::io_context& coeur, DependancesServeur d,
                                  DelaisServeur delais, Horloge horloge)
     : coeur_(coeur),
@@ -35,6 +61,7 @@ TServeurValdrix::TServeurValdrix(asio::io_context& coeur, DependancesServeur d,
       timDemarrage_(coeur),
       timGeneral_(coeur),
       timReset_(coeur),
+      timPauseReset_(coeur),
       timPause_(coeur) {
   unEcran_ = ConfigInterface().EcranUnique;
 }
@@ -75,12 +102,14 @@ void TServeurValdrix::DemarrerInterface(bool manuel) {
   Log(T[458] + ": " + std::to_string(c.iCodeCentre));
   Log(T[289] + ": " + c.sVersionBase);
 
+  bool refusPrivilegie = false;
   try {
     d_.http->Desactiver();
     d_.http->Activer(c.iPort);
   } catch (const std::exception& e) {
     Log(e.what());
     EcrireFichierLog(std::string("DemarrerInterface: ") + e.what());
+    refusPrivilegie = RefusPortPrivilegie(e, c.iPort);
   }
 
   d_.evenements->ActiverEvent();
@@ -97,6 +126,7 @@ void TServeurValdrix::DemarrerInterface(bool manuel) {
     if (!manuel && d_.face) d_.face->Minimiser();
   } else {
     Log(T[6343]);
+    if (refusPrivilegie) Log(TexteRefusPortPrivilegie(c.iPort));
   }
 
   try {
@@ -191,6 +221,7 @@ void TServeurValdrix::ArreterInterface() {
 void TServeurValdrix::Fermer() {
   timDemarrage_.cancel();
   timReset_.cancel();
+  timPauseReset_.cancel();
   timPause_.cancel();
   try {
     ArreterInterface();
@@ -249,13 +280,14 @@ void TServeurValdrix::RedemarrageQuotidien() {
   resetArme_ = false;
   ArreterInterface();
   // The pauses are timers, so the console and the other timers keep running meanwhile.
-  timReset_.expires_after(delais_.pauseArret);
-  timReset_.async_wait([this](boost::system::error_code ec) {
+  timPauseReset_.expires_after(delais_.pauseArret);
+  timPauseReset_.async_wait([this](boost::system::error_code ec) {
     if (ec) return;
     DemarrerInterface(true);
-    timReset_.expires_after(delais_.pauseRedemarrage);
-    timReset_.async_wait([this](boost::system::error_code ec2) {
-      if (!ec2 && redemarrer_) ArmerRedemarrage();
+    timPauseReset_.expires_after(delais_.pauseRedemarrage);
+    timPauseReset_.async_wait([this](boost::system::error_code ec2) {
+      // A box ticked during the pauses has armed the next restart already.
+      if (!ec2 && redemarrer_ && !resetArme_) ArmerRedemarrage();
     });
   });
 }

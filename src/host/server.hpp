@@ -13,6 +13,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace valdrix {
 
@@ -25,6 +26,10 @@ struct DelaisServeur {
   std::chrono::minutes evenementsAnciens{15};
   std::uint16_t portDecouverte = 8888;
 };
+
+// What the log adds when the HTTP port is below 1024 and the system refused it: how to get the
+// right (the installed service) or to do without it.
+std::string TexteRefusPortPrivilegie(int port);
 
 // Seconds from `maintenant` (local time) to the next 3:00: today when before 3:00, else tomorrow.
 long SecondesJusquaTroisHeures(std::time_t maintenant);
@@ -87,6 +92,9 @@ class TServeurValdrix {
   boost::asio::steady_timer timDemarrage_;
   boost::asio::steady_timer timGeneral_;
   boost::asio::steady_timer timReset_;
+  // The daily restart's pauses run on a timer of their own, so that ticking a box meanwhile,
+  // which re-arms `timReset_`, never cancels the start that follows the stop.
+  boost::asio::steady_timer timPauseReset_;
   boost::asio::steady_timer timPause_;
   std::unique_ptr<DecouverteUdp> udp_;
 

@@ -3,10 +3,17 @@
 #include "base/config.hpp"
 #include "base/log.hpp"
 #include "base/translations.hpp"
+#include "http/http_server.hpp"
 #include "support/test_folder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 
@@ -34,8 +41,9 @@ struct FauxHttp : IServeurHttp {
   bool echec = false;
   int liberations = 0;
   int purges = 0;
+  std::string raison = "Could not bind socket. Address already in use.";
   void Activer(int p) override {
-    if (echec) throw std::runtime_error("Could not bind socket. Address already in use.");
+    if (echec) throw std::runtime_error(raison);
     port = p;
     actif = true;
   }
@@ -70,6 +78,28 @@ struct FausseFace : IFaceOperateur {
   void LibererEcranVideo() override {}
 };
 
+// Takes the right to open ports below 1024 away from this thread for the life of the object
+// (capabilities belong to threads), as for a normal user or a service without that capability.
+class SansPortsPrivilegies {
+ public:
+  SansPortsPrivilegies() {
+    if (::syscall(SYS_capget, &entete_, avant_) != 0) return;
+    __user_cap_data_struct apres[2] = {avant_[0], avant_[1]};
+    apres[CAP_TO_INDEX(CAP_NET_BIND_SERVICE)].effective &= ~CAP_TO_MASK(CAP_NET_BIND_SERVICE);
+    pris_ = ::syscall(SYS_capset, &entete_, apres) == 0;
+  }
+  ~SansPortsPrivilegies() {
+    if (pris_) ::syscall(SYS_capset, &entete_, avant_);
+  }
+  SansPortsPrivilegies(const SansPortsPrivilegies&) = delete;
+  SansPortsPrivilegies& operator=(const SansPortsPrivilegies&) = delete;
+
+ private:
+  __user_cap_header_struct entete_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct avant_[2]{};
+  bool pris_ = false;
+};
+
 class CycleDeVie : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -83,12 +113,13 @@ class CycleDeVie : public ::testing::Test {
   }
   void TearDown() override { InstallerSortieConsole(nullptr); }
 
-  TServeurValdrix& Serveur(TServeurValdrix::Horloge horloge = nullptr) {
+  TServeurValdrix& Serveur(TServeurValdrix::Horloge horloge = nullptr,
+                           std::chrono::milliseconds pauseArret = 5ms) {
     DependancesServeur d{&parametres_, &http_, &evenements_, &face_, nullptr};
     DelaisServeur delais;
     delais.demarrage = 5ms;
     delais.general = 20ms;
-    delais.pauseArret = 5ms;
+    delais.pauseArret = pauseArret;
     delais.pauseRedemarrage = 5ms;
     delais.pauseEvenements = 5ms;
     serveur_ = std::make_unique<TServeurValdrix>(coeur_, d, delais, std::move(horloge));
@@ -103,6 +134,12 @@ class CycleDeVie : public ::testing::Test {
   bool AEcrit(const std::string& texte) {
     std::lock_guard lock(m_);
     return std::find(lignes_.begin(), lignes_.end(), texte) != lignes_.end();
+  }
+  // Where `texte` is in the console log; -1 when it is not.
+  long Rang(const std::string& texte) {
+    std::lock_guard lock(m_);
+    const auto i = std::find(lignes_.begin(), lignes_.end(), texte);
+    return i == lignes_.end() ? -1 : static_cast<long>(std::distance(lignes_.begin(), i));
   }
 
   test::DossierTest dossier_;
@@ -173,6 +210,41 @@ TEST_F(CycleDeVie, ABusyPortIsLoggedAndTheRestGoesOn) {
   const auto journal = test::DossierTest::Lire(
       dossier_.Chemin() / NomFichierLog(std::chrono::system_clock::now(), "valdrix"));
   EXPECT_NE(journal.find(">>DemarrerInterface: Could not bind socket."), std::string::npos);
+}
+
+TEST_F(CycleDeVie, APortBelow1024RefusedToTheUserSaysHowToRunIt) {
+  // The real HTTP server, on the default port, without the right a normal user lacks.
+  boost::asio::io_context reseau;
+  TServeurHttp http(reseau);
+  DependancesServeur d{&parametres_, &http, &evenements_, &face_, nullptr};
+  TServeurValdrix s(coeur_, d, DelaisServeur{});
+  ConfigInterface().iPort = 0;
+  {
+    SansPortsPrivilegies sansDroit;
+    s.DemarrerInterface(true);
+  }
+  if (s.EstDemarre()) GTEST_SKIP() << "this machine lets anyone open port 83";
+  const std::string conseil = TexteRefusPortPrivilegie(83);
+  EXPECT_NE(conseil.find("systemctl start valdrix"), std::string::npos);
+  EXPECT_NE(conseil.find("1024 ou plus"), std::string::npos);
+  const long echec = Rang("Erreur lors du démarrage du serveur VALDRIX");
+  ASSERT_GE(echec, 0);
+  EXPECT_EQ(Rang(conseil), echec + 1);
+}
+
+TEST_F(CycleDeVie, OnlyARefusedPortBelow1024GetsTheAdvice) {
+  auto& s = Serveur();
+  http_.echec = true;
+  http_.raison = "HTTP: port 8083: " + std::make_error_code(std::errc::permission_denied).message();
+  ConfigInterface().iPort = 8083;
+  s.DemarrerInterface(true);
+  EXPECT_TRUE(AEcrit("Erreur lors du démarrage du serveur VALDRIX"));
+  EXPECT_FALSE(AEcrit(TexteRefusPortPrivilegie(8083)));
+
+  http_.raison = "HTTP: port 83: " + std::make_error_code(std::errc::address_in_use).message();
+  ConfigInterface().iPort = 83;
+  s.DemarrerInterface(true);
+  EXPECT_FALSE(AEcrit(TexteRefusPortPrivilegie(83)));
 }
 
 TEST_F(CycleDeVie, StopFreesEverythingAndRemovesOnlyItsOwnWorkingFolder) {
@@ -249,6 +321,21 @@ TEST_F(CycleDeVie, DailyRestartStopsStartsAndArmsAgain) {
   s.DefinirUnEcran(true);
   EXPECT_FALSE(s.RedemarrageArme());
   EXPECT_TRUE(s.UnEcran());
+}
+
+// Ticking a box during the restart's pauses arms the next night's restart and never cancels the
+// start that follows the stop.
+TEST_F(CycleDeVie, ABoxTickedDuringTheRestartPausesKeepsTheStart) {
+  auto& s = Serveur([] { return Heure(2, 59, 59); }, 300ms);
+  s.DemarrerInterface(true);
+  s.DefinirRedemarrage(true);
+  ASSERT_TRUE(Attendre([&] { return http_.liberations == 1; }));
+  // The interfaces are stopped, the start is pending: the operator ticks the one-screen box.
+  ASSERT_FALSE(s.EstDemarre());
+  s.DefinirUnEcran(true);
+  ASSERT_TRUE(Attendre([&] { return s.EstDemarre(); }));
+  EXPECT_EQ(parametres_.appels, 2);
+  EXPECT_TRUE(s.RedemarrageArme());
 }
 
 }  // namespace
