@@ -6,7 +6,8 @@
 #
 # By default valdrix starts on a fresh embedded demo database (scripts/db-create) and listens on
 # the demo's port. --fixture runs tests/http/http_bench_server instead: the same HTTP server
-# without a database, with an echo kiosk session. BUILD_DIR defaults to build-release.
+# without a database, with an echo kiosk session. BUILD_DIR defaults to build-release (the demo's
+# programs), or to build (scripts/test's, which holds the test programs) with --fixture.
 # BENCH_DUREE (10s), BENCH_CONNEXIONS (64) and BENCH_THREADS (2) tune wrk.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,7 +20,7 @@ for a in "$@"; do
     *) build=$a ;;
   esac
 done
-build=${build:-$root/build-release}
+if [ "$fixture" -eq 1 ]; then build=${build:-$root/build}; else build=${build:-$root/build-release}; fi
 duree=${BENCH_DUREE:-10s}
 connexions=${BENCH_CONNEXIONS:-64}
 threads=${BENCH_THREADS:-2}
