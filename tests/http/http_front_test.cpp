@@ -248,14 +248,35 @@ TEST_F(Front, KioskPicturesAndVideosOutsideTheBundle) {
   EXPECT_EQ(partage->creations, 1);
 }
 
+// The front without the network, for a browser at any address: the server's addresses as
+// configured (an empty `externe`: no public address known).
+class FrontSansReseau {
+ public:
+  explicit FrontSansReseau(const char* externe) {
+    ConfigInterface().sIP_Interne = "192.168.1.10";
+    ConfigInterface().sIP_Externe = externe;
+    ConfigInterface().iPort = 8083;
+  }
+  ~FrontSansReseau() { ConfigInterface().sIP_Externe = "80.1.2.3"; }
+
+  TReponseHttp Get(const char* chemin, const char* client, const char* hote = nullptr) {
+    TRequeteHttp requete;
+    requete.message = {http::verb::get, chemin, 11};
+    if (hote) requete.message.set(http::field::host, hote);
+    requete.sAdresseClient = client;
+    requete.Preparer();
+    return TraiterCommande(requete, ctx_);
+  }
+
+ private:
+  TListesSessions sessions_;
+  SessionsCookies cookies_;
+  ContexteFront ctx_{sessions_, cookies_};
+};
+
 // The client's address decides which server address a browser is sent to.
 TEST(FrontAdresses, RedirectsAndTemplatesFollowTheClientAddress) {
-  ConfigInterface().sIP_Interne = "192.168.1.10";
-  ConfigInterface().sIP_Externe = "80.1.2.3";
-  ConfigInterface().iPort = 8083;
-  TListesSessions sessions;
-  SessionsCookies cookies;
-  ContexteFront ctx{sessions, cookies};
+  FrontSansReseau front("80.1.2.3");
   struct Cas {
     const char* client;
     const char* serveur;
@@ -265,11 +286,7 @@ TEST(FrontAdresses, RedirectsAndTemplatesFollowTheClientAddress) {
              {"172.200.0.1", "192.168.1.10"}};
   for (const auto& c : cas) {
     for (const char* chemin : {"/APPLICATION/BORNE", "/APPLICATION/BORNE/"}) {
-      TRequeteHttp requete;
-      requete.message = {http::verb::get, chemin, 11};
-      requete.sAdresseClient = c.client;
-      requete.Preparer();
-      const TReponseHttp r = TraiterCommande(requete, ctx);
+      const TReponseHttp r = front.Get(chemin, c.client);
       EXPECT_EQ(r.message.result_int(), 302);
       EXPECT_EQ(r.message[http::field::location],
                 std::string("http://") + c.serveur + ":8083/APPLICATION/BORNE/index.html")
@@ -283,12 +300,7 @@ TEST(FrontAdresses, RedirectsAndTemplatesFollowTheClientAddress) {
 // Without a known public address, an outside browser is sent back to the host it asked for,
 // never to an empty one.
 TEST(FrontAdresses, WithoutAPublicAddressTheRequestedHostIsUsed) {
-  ConfigInterface().sIP_Interne = "192.168.1.10";
-  ConfigInterface().sIP_Externe = "";
-  ConfigInterface().iPort = 8083;
-  TListesSessions sessions;
-  SessionsCookies cookies;
-  ContexteFront ctx{sessions, cookies};
+  FrontSansReseau front("");
   struct Cas {
     const char* client;
     const char* hote;
@@ -306,13 +318,7 @@ TEST(FrontAdresses, WithoutAPublicAddressTheRequestedHostIsUsed) {
        "http://192.168.1.10:8083 ws://192.168.1.10"},
   };
   for (const Cas& c : cas) {
-    TRequeteHttp requete;
-    requete.message = {http::verb::get, "/APPLICATION/BORNE", 11};
-    requete.message.set(http::field::host, c.hote);
-    requete.sAdresseClient = c.client;
-    requete.Preparer();
-    const TReponseHttp r = TraiterCommande(requete, ctx);
-    EXPECT_EQ(r.message[http::field::location], c.location) << c.hote;
+    EXPECT_EQ(front.Get("/APPLICATION/BORNE", c.client, c.hote).message[http::field::location], c.location) << c.hote;
     EXPECT_EQ(RemplirConfigJs("%ADRESSE% %SOCKET%", Application::Borne, false, c.client, c.hote), c.config) << c.hote;
   }
   ConfigInterface().sIP_Externe = "80.1.2.3";
