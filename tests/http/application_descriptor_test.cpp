@@ -35,7 +35,9 @@ TEST(Descripteurs, CommandsGoToTheApplicationOfTheirRange) {
   for (const Cas& c : cas) {
     const DescripteurApplication* d = listes.DescripteurCommande(c.type, Majuscules(c.chemin));
     ASSERT_EQ(d != nullptr, c.application.has_value()) << c.type << " " << c.chemin;
-    if (d) EXPECT_EQ(d->application, *c.application) << c.type << " " << c.chemin;
+    if (d) {
+      EXPECT_EQ(d->application, *c.application) << c.type << " " << c.chemin;
+    }
   }
 }
 
