@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 
 #include <algorithm>
+#include <optional>
 
 namespace valdrix {
 
@@ -83,7 +84,8 @@ int ListeSessions::Ajouter(SessionCreee session) {
 
 int ListeSessions::ChercherOuCreer(std::string_view idSession, std::string_view adresse,
                                    const std::function<SessionCreee(int, int)>& creer) {
-  std::promise<int> fait;
+  // Made only when a session is: a lookup that finds one allocates nothing.
+  std::optional<std::promise<int>> fait;
   std::vector<std::string> cles;
   int cible = -1;
   int nombre = 0;
@@ -103,7 +105,8 @@ int ListeSessions::ChercherOuCreer(std::string_view idSession, std::string_view 
     cible = SlotLibreVerrouille(false);
     reserves_[static_cast<std::size_t>(cible)] = true;
     nombre = static_cast<int>(slots_.size());
-    const std::shared_future<int> attente = fait.get_future().share();
+    fait.emplace();
+    const std::shared_future<int> attente = fait->get_future().share();
     for (const std::string_view cle : {idSession, adresse}) {
       if (!cle.empty() && enCreation_.emplace(std::string(cle), attente).second) cles.emplace_back(cle);
     }
@@ -117,7 +120,7 @@ int ListeSessions::ChercherOuCreer(std::string_view idSession, std::string_view 
     std::lock_guard verrou(verrou_);
     reserves_[static_cast<std::size_t>(cible)] = false;
     for (const auto& cle : cles) enCreation_.erase(cle);
-    fait.set_value(-1);
+    fait->set_value(-1);
     throw;
   }
   const int slot = tenue ? cible : -1;
@@ -127,7 +130,7 @@ int ListeSessions::ChercherOuCreer(std::string_view idSession, std::string_view 
     if (tenue) slots_[static_cast<std::size_t>(cible)] = std::move(tenue);
     for (const auto& cle : cles) enCreation_.erase(cle);
   }
-  fait.set_value(slot);
+  fait->set_value(slot);
   if (slot >= 0 && surChangement_) surChangement_();
   return slot;
 }
