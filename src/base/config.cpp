@@ -54,6 +54,7 @@ void LireSection(const FichierIni& ini, TEnr_Interface& c) {
   c.sProgrammeAssistance = ini.Texte("Valdrix", "ProgrammeAssistance", c.sProgrammeAssistance);
   c.idClientDemoPlanning = ini.Entier("Valdrix", "PlanningClientDemo", c.idClientDemoPlanning);
   c.idClientTestPlanningTV = ini.Entier("Valdrix", "PlanningTVClientTest", c.idClientTestPlanningTV);
+  c.iSessionsMax = VersInt32(ini.Entier("Valdrix", "SessionsMax", c.iSessionsMax), c.iSessionsMax);
 }
 
 }  // namespace

@@ -60,6 +60,9 @@ struct TEnr_Interface {
   // show (a CLI_ID); -1: those test commands show no real member.
   std::int64_t idClientDemoPlanning = -1;
   std::int64_t idClientTestPlanningTV = -1;
+  // How many kiosks, turnstile screens and TV screens each keep a session (with its push port and,
+  // for the turnstile, its database connection) at most; a device beyond waits for an idle one.
+  std::int32_t iSessionsMax = 64;
 };
 
 // The single configuration of the process. Written only while the interfaces start, on the core

@@ -23,8 +23,8 @@ class SessionsCookies;
 
 // How a request finds its session.
 enum class RechercheSession {
-  // Kiosk, instant planning, planning TV: by the request's identifier, then by the browser's
-  // address; a new session is known by that address and gets a push port.
+  // Kiosk, instant planning, planning TV: by the browser's address only, never by a value the
+  // caller sends; a new session is known by that address and gets a push port.
   ParAdresse,
   // Contact form: by the request's identifier only; a request without a known one is a new
   // registration.
@@ -35,7 +35,8 @@ enum class RechercheSession {
 
 // What a factory gets: the slot the session will take, the identifier the front gives it
 // (the client's address for kiosk, instant planning and planning TV; "" for the contact form),
-// the port of its push channel (0 where there is none) and the client's address.
+// the port of its push channel (base + slot + 1, so a reused slot never takes a living session's
+// port; 0 where there is none) and the client's address.
 struct ContexteSession {
   int iSlot = -1;
   std::string idSession;
@@ -104,6 +105,10 @@ struct DescripteurApplication {
   int iPortBase = 0;                 // push ports: base + number of slots; 0 for none
   bool bOuvrirCanal = false;         // `InitialiserSocket` right after creation
   bool bPurgerInactives = false;     // sessions idle for 30 minutes are freed
+  // The devices of the club's own network only (kiosk, turnstile, TV): their commands, the files
+  // that make their sessions and their push ports refuse every other caller, and their lists are
+  // capped (`iSessionsMax` of the configuration).
+  bool bReseauLocal = false;
   std::string sLibelle;              // the console's log of a new session
   EnvoiBundle envoi;
   FabriqueSession fabrique;          // empty: no session is ever made

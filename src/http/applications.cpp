@@ -24,6 +24,8 @@ DescripteurApplication DescripteurDeBase(Application application) {
       d.iTypePremier = 30000;
       d.iTypeDernier = 39999;
       d.iPortBase = 10000;
+      d.bReseauLocal = true;
+      d.bPurgerInactives = true;
       d.sLibelle = "Borne intéractive";
       d.envoi = {"EnvoyerFichierBorne", false, false, false, false};
       break;
@@ -33,6 +35,8 @@ DescripteurApplication DescripteurDeBase(Application application) {
       d.iTypeDernier = 59999;
       d.iPortBase = 11000;
       d.bOuvrirCanal = true;
+      d.bReseauLocal = true;
+      d.bPurgerInactives = true;
       d.sLibelle = "Borne d'accès";
       d.envoi = {"EnvoyerFichierBorneAcces", false, false, false, false};
       break;
@@ -51,6 +55,8 @@ DescripteurApplication DescripteurDeBase(Application application) {
       d.iTypeDernier = 69999;
       d.iPortBase = 13000;
       d.bOuvrirCanal = true;
+      d.bReseauLocal = true;
+      d.bPurgerInactives = true;
       d.sLibelle = "Planning TV";
       d.envoi = {"EnvoyerFichierPlanningTV", false, false, false, false};
       break;

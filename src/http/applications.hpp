@@ -4,6 +4,8 @@
 // serves them. How each one is routed and served is its descriptor's business
 // (http/application_descriptor.hpp).
 
+#include "base/date_time.hpp"
+
 #include <array>
 #include <functional>
 
@@ -18,6 +20,13 @@ const char* CheminApplication(Application a);
 using CompteSessions = std::array<int, NOMBRE_APPLICATIONS>;
 // Translated names of the applications, by application.
 inline constexpr std::array<int, NOMBRE_APPLICATIONS> TEXTE_APPLICATION = {304, 5766, 4008, 5793, 5798};
+
+// What a session's push channel last saw, for the idle purge: a session with a listening
+// browser is never idle.
+struct ActivitePoussee {
+  bool bClientConnecte = false;
+  DateHeure derniere;  // the last arrival or departure of a client; zero when none came
+};
 
 // What the life cycle asks of the HTTP front.
 class IServeurHttp {

@@ -54,58 +54,85 @@ bool EssayerRoutes(MomentRoute moment, const TRequeteHttp& requete, TReponseHttp
   return false;
 }
 
-// An application's files under its prefix: its bundle, then its own routes. True when the
-// request is answered.
-bool TraiterPrefixe(const DescripteurApplication& d, std::string_view reste, bool cordova,
-                    const TRequeteHttp& requete, TReponseHttp& reponse, ContexteFront& contexte) {
+// What a look at the files by path gave.
+enum class IssueChemin {
+  Repondu,
+  NonRepondu,
+  // Only the workers may go on: a route may make a session, print a document or read a video.
+  PourTravailleurs,
+};
+
+// An application's files under its prefix: its bundle, then its own routes (not `surReseau`).
+IssueChemin TraiterPrefixe(const DescripteurApplication& d, std::string_view reste, bool cordova,
+                           const TRequeteHttp& requete, TReponseHttp& reponse, ContexteFront& contexte,
+                           bool surReseau) {
   switch (EnvoyerFichierBundle(d, reste, cordova, requete, reponse, contexte.cookies)) {
-    case ResultatEnvoi::Envoye: return true;
-    case ResultatEnvoi::Erreur: return false;
+    case ResultatEnvoi::Envoye: return IssueChemin::Repondu;
+    case ResultatEnvoi::Erreur: return IssueChemin::NonRepondu;
     case ResultatEnvoi::Absent: break;
   }
   for (const RouteApplication& route : d.routes) {
     if (route.moment != MomentRoute::ApresBundle) continue;
+    if (surReseau) return IssueChemin::PourTravailleurs;
     try {
-      if (route.traiter(Contexte(reste, requete, reponse, contexte.sessions, d.application))) return true;
+      if (route.traiter(Contexte(reste, requete, reponse, contexte.sessions, d.application))) {
+        return IssueChemin::Repondu;
+      }
     } catch (const std::exception& e) {
       EcrireFichierLog(std::string(d.envoi.sNom) + ": " + e.what());
       reponse = ReponseInitiale(requete.message.version());
-      return false;
+      return IssueChemin::NonRepondu;
     }
   }
-  return false;
+  return IssueChemin::NonRepondu;
 }
 
-// Files by path. True when the request is answered.
-bool TraiterChemin(const TRequeteHttp& requete, TReponseHttp& reponse, ContexteFront& contexte,
-                   const std::string& documentMaj) {
+// Files by path: bundles, the working folder, then the routes by path. `surReseau` stops
+// before anything that is not a file in memory or a small file.
+IssueChemin TraiterChemin(const TRequeteHttp& requete, TReponseHttp& reponse, ContexteFront& contexte,
+                          const std::string& documentMaj, bool surReseau) {
   const std::string& document = requete.sDocument;
   const bool cordova = documentMaj.find("/CORDOVA") != std::string::npos;
   for (const DescripteurApplication& d : contexte.sessions.Descripteurs()) {
     const auto pos = documentMaj.find(d.sPrefixe);
     if (pos == std::string::npos) continue;
     const std::string_view reste = std::string_view(document).substr(pos + d.sPrefixe.size());
-    if (TraiterPrefixe(d, reste, cordova, requete, reponse, contexte)) return true;
+    const IssueChemin issue = TraiterPrefixe(d, reste, cordova, requete, reponse, contexte, surReseau);
+    if (issue != IssueChemin::NonRepondu) return issue;
   }
 
   const std::string ext = ExtensionMajuscule(document);
   for (const std::string_view e : {".JPG", ".PDF", ".PNG", ".MP4", ".AVI", ".JPEG", ".BMP"}) {
     if (ext == e) {
       EnvoyerFichierTravail(document, reponse);
-      return true;
+      return IssueChemin::Repondu;
     }
   }
-  return EssayerRoutes(MomentRoute::ParChemin, requete, reponse, contexte.sessions);
+  if (surReseau) return IssueChemin::PourTravailleurs;
+  return EssayerRoutes(MomentRoute::ParChemin, requete, reponse, contexte.sessions) ? IssueChemin::Repondu
+                                                                                    : IssueChemin::NonRepondu;
 }
 
-void TraiterJSON(const TRequeteHttp& requete, TReponseHttp& reponse, ContexteFront& contexte,
-                 const std::string& documentMaj) {
+// True when a route that runs before everything else is meant for this path.
+bool RouteAvantTout(const TRequeteHttp& requete, const TListesSessions& sessions) {
+  for (const DescripteurApplication& d : sessions.Descripteurs()) {
+    for (const RouteApplication& route : d.routes) {
+      if (route.moment == MomentRoute::AvantTout && requete.sDocument.find(route.sMarque) != std::string::npos) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The command of a request, found its session; `traitement.reponse` is the answer when it
+// finds none.
+void PreparerJSON(const TRequeteHttp& requete, Traitement& traitement, ContexteFront& contexte,
+                  const std::string& documentMaj) {
+  TReponseHttp& reponse = traitement.reponse;
   std::string idSession;
-  std::shared_ptr<SessionTenue> session;
-  std::optional<ordered_json> json;
-  std::optional<TCommandeRecue> commande;
   try {
-    json = ExtraireCommandeJSON(requete);
+    std::optional<ordered_json> json = ExtraireCommandeJSON(requete);
     if (!json) {
       if (requete.Methode() == http::verb::get) {
         if (documentMaj.find("/JSON") != std::string::npos) {
@@ -118,56 +145,63 @@ void TraiterJSON(const TRequeteHttp& requete, TReponseHttp& reponse, ContexteFro
       }
       return;
     }
-    commande.emplace(*json);
-    idSession = commande->IdSession();
-    if (const DescripteurApplication* d = contexte.sessions.DescripteurCommande(commande->Type(), documentMaj)) {
-      session = contexte.sessions.Liste(d->application)
-                    .Obtenir(contexte.sessions.Trouver(d->application, idSession, requete.sAdresseClient));
+    auto enAttente = std::make_unique<CommandeEnAttente>(std::move(*json));
+    idSession = enAttente->commande.IdSession();
+    if (const DescripteurApplication* d =
+            contexte.sessions.DescripteurCommande(enAttente->commande.Type(), documentMaj)) {
+      if (d->bReseauLocal && !EstAdresseLocale(requete.sAdresseClient)) {
+        // The club's devices only: the rest of the world is not told these commands exist.
+        EcrireFichierLog(d->sLibelle + ": commande " + std::to_string(enAttente->commande.TypeRecu()) +
+                         " refusée à " + requete.sAdresseClient + ", hors du réseau du club");
+        PageNonTrouvee(reponse);
+        return;
+      }
+      enAttente->session = contexte.sessions.Liste(d->application)
+                               .Obtenir(contexte.sessions.Trouver(d->application, idSession, requete.sAdresseClient));
     }
-    if (!session) {
+    if (!enAttente->session) {
       ReponseFront(reponse, idSession, 116);
       return;
     }
+    enAttente->session->Toucher(DateHeure::Maintenant());
+    traitement.commande = std::move(enAttente);
   } catch (const std::exception& e) {
     EcrireFichierLog(std::string("Principale: ") + e.what());
-    ReponseFront(reponse, idSession, 117);
-    return;
-  }
-
-  session->Toucher(DateHeure::Maintenant());
-  try {
-    session->Appeler([&](ISessionApplication& application) {
-      application.TraiterRequete(requete, reponse, *commande);
-    });
-  } catch (const std::exception& e) {
-    // What a handler lets escape would leave half an answer: the browser gets the front's
-    // unexpected error instead.
-    EcrireFichierLog("Principale: TraiterRequete (" + std::to_string(commande->Type()) + "): " + e.what());
     ReponseFront(reponse, idSession, 117);
   }
 }
 
-TReponseHttp Traiter(const TRequeteHttp& requete, ContexteFront& contexte) {
+// The answer of a request with no body to read, or none when the request needs more.
+std::optional<TReponseHttp> RepondreSansCommande(const TRequeteHttp& requete, ContexteFront& contexte,
+                                                 const std::string& documentMaj, bool surReseau) {
   TReponseHttp reponse = ReponseInitiale(requete.message.version());
   const http::verb verbe = requete.Methode();
   if (verbe != http::verb::get && verbe != http::verb::post && verbe != http::verb::head) {
     ReponseFront(reponse, "", 119);
     return reponse;
   }
-  if (EssayerRoutes(MomentRoute::AvantTout, requete, reponse, contexte.sessions)) return reponse;
-  const std::string documentMaj = Majuscules(requete.sDocument);
-  if (verbe != http::verb::post) {
-    if (requete.sDocument.size() > 1) {
-      if (TraiterChemin(requete, reponse, contexte, documentMaj)) return reponse;
-      // A sender that failed half-way leaves nothing behind for the command.
-      reponse = ReponseInitiale(requete.message.version());
-    } else {
-      ReponseProduit(requete, reponse);
-      return reponse;
-    }
+  if (verbe == http::verb::post) return std::nullopt;
+  if (requete.sDocument.size() <= 1) {
+    ReponseProduit(requete, reponse);
+    return reponse;
   }
-  TraiterJSON(requete, reponse, contexte, documentMaj);
-  return reponse;
+  if (TraiterChemin(requete, reponse, contexte, documentMaj, surReseau) == IssueChemin::Repondu) return reponse;
+  return std::nullopt;
+}
+
+Traitement Traiter(const TRequeteHttp& requete, ContexteFront& contexte) {
+  Traitement traitement;
+  traitement.reponse = ReponseInitiale(requete.message.version());
+  if (EssayerRoutes(MomentRoute::AvantTout, requete, traitement.reponse, contexte.sessions)) return traitement;
+  const std::string documentMaj = Majuscules(requete.sDocument);
+  if (auto reponse = RepondreSansCommande(requete, contexte, documentMaj, false)) {
+    traitement.reponse = std::move(*reponse);
+    return traitement;
+  }
+  // A sender that failed half-way leaves nothing behind for the command.
+  traitement.reponse = ReponseInitiale(requete.message.version());
+  PreparerJSON(requete, traitement, contexte, documentMaj);
+  return traitement;
 }
 
 }  // namespace
@@ -214,16 +248,54 @@ std::optional<ordered_json> ExtraireCommandeJSON(const TRequeteHttp& requete) {
   return std::nullopt;
 }
 
-TReponseHttp TraiterCommande(const TRequeteHttp& requete, ContexteFront& contexte) {
+CommandeEnAttente::CommandeEnAttente(ordered_json j) : json(std::move(j)), commande(json) {}
+
+std::optional<TReponseHttp> RepondreSurReseau(const TRequeteHttp& requete, ContexteFront& contexte) {
+  try {
+    const http::verb verbe = requete.Methode();
+    if ((verbe != http::verb::get && verbe != http::verb::head) || RouteAvantTout(requete, contexte.sessions)) {
+      return std::nullopt;
+    }
+    return RepondreSansCommande(requete, contexte, Majuscules(requete.sDocument), true);
+  } catch (const std::exception&) {
+    // The workers try again and report it.
+    return std::nullopt;
+  }
+}
+
+Traitement PreparerTraitement(const TRequeteHttp& requete, ContexteFront& contexte) {
   try {
     return Traiter(requete, contexte);
   } catch (const std::exception& e) {
     // Whatever a sender or a session let through: the front's unexpected error, never a crash.
     EcrireFichierLog(std::string("Principale: ") + e.what());
-    TReponseHttp reponse = ReponseInitiale(requete.message.version());
-    ReponseFront(reponse, "", 117);
-    return reponse;
+    Traitement traitement;
+    traitement.reponse = ReponseInitiale(requete.message.version());
+    ReponseFront(traitement.reponse, "", 117);
+    return traitement;
   }
+}
+
+void ExecuterTour(ISessionApplication& objet, const TRequeteHttp& requete, Traitement& traitement) {
+  const TCommandeRecue& commande = traitement.commande->commande;
+  try {
+    objet.TraiterRequete(requete, traitement.reponse, commande);
+  } catch (const std::exception& e) {
+    // What a handler lets escape would leave half an answer: the browser gets the front's
+    // unexpected error instead.
+    EcrireFichierLog("Principale: TraiterRequete (" + std::to_string(commande.Type()) + "): " + e.what());
+    traitement.reponse = ReponseInitiale(requete.message.version());
+    ReponseFront(traitement.reponse, commande.IdSession(), 117);
+  }
+}
+
+TReponseHttp TraiterCommande(const TRequeteHttp& requete, ContexteFront& contexte) {
+  Traitement traitement = PreparerTraitement(requete, contexte);
+  if (traitement.commande) {
+    traitement.commande->session->Appeler(
+        [&](ISessionApplication& objet) { ExecuterTour(objet, requete, traitement); });
+  }
+  return std::move(traitement.reponse);
 }
 
 }  // namespace valdrix

@@ -111,14 +111,7 @@ class TServeurHttp::Connexion : public std::enable_shared_from_this<Connexion> {
   Connexion(tcp::socket&& socket, std::shared_ptr<TServeurHttp::Etat> etat)
       : stream_(std::move(socket)), etat_(std::move(etat)) {
     ++etat_->nombreConnexions;
-    error_code ec;
-    const auto distant = stream_.socket().remote_endpoint(ec);
-    if (!ec) {
-      const auto a = distant.address();
-      adresse_ = a.is_v6() && a.to_v6().is_v4_mapped()
-                     ? asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6()).to_string()
-                     : a.to_string();
-    }
+    adresse_ = AdresseDistante(stream_.socket());
   }
 
   ~Connexion() {
@@ -200,21 +193,40 @@ class TServeurHttp::Connexion : public std::enable_shared_from_this<Connexion> {
     Couper();
   }
 
+  // Files are answered here, on the connection's strand; everything else goes to a worker, and
+  // a command then waits for its session's turn without holding one.
   void SurRequete() {
     stream_.expires_never();
     auto requete = std::make_shared<TRequeteHttp>();
     requete->message = parser_->release();
     requete->sAdresseClient = adresse_;
     parser_.reset();
+    requete->Preparer();
+    if (auto reponse = RepondreSurReseau(*requete, etat_->contexte)) return Repondre(std::move(*reponse), *requete);
     auto etat = etat_;
     const bool soumis = etat->Soumettre([self = shared_from_this(), requete, etat] {
-      requete->Preparer();
-      auto reponse = std::make_shared<TReponseHttp>(TraiterCommande(*requete, etat->contexte));
-      asio::post(self->stream_.get_executor(), [self, requete, reponse] {
-        self->Repondre(std::move(*reponse), *requete);
-      });
+      auto traitement = std::make_shared<Traitement>(PreparerTraitement(*requete, etat->contexte));
+      if (!traitement->commande) return self->RepondreDepuisTravailleur(traitement, requete);
+      const auto session = traitement->commande->session;
+      session->Enfiler(
+          [self, requete, traitement](ISessionApplication& objet) {
+            ExecuterTour(objet, *requete, *traitement);
+            self->RepondreDepuisTravailleur(traitement, requete);
+          },
+          [etat](std::function<void()> tour) {
+            // A server shutting down takes no more jobs: the turn runs here, so no request is
+            // left queued in its session.
+            if (!etat->Soumettre(tour)) tour();
+          });
     });
     if (!soumis) Couper();
+  }
+
+  void RepondreDepuisTravailleur(const std::shared_ptr<Traitement>& traitement,
+                                 const std::shared_ptr<TRequeteHttp>& requete) {
+    asio::post(stream_.get_executor(), [self = shared_from_this(), requete, traitement] {
+      self->Repondre(std::move(traitement->reponse), *requete);
+    });
   }
 
   void Repondre(TReponseHttp reponse, const TRequeteHttp& requete) {

@@ -34,6 +34,16 @@ void OptionsSocket(tcp::socket& socket) {
 EchecOuverturePort::EchecOuverturePort(error_code c, bool liaison)
     : std::runtime_error(c.message()), code(c), bLiaison(liaison) {}
 
+std::string AdresseDistante(const tcp::socket& socket) {
+  boost::system::error_code ec;
+  const auto distant = socket.remote_endpoint(ec);
+  if (ec) return {};
+  const auto a = distant.address();
+  return a.is_v6() && a.to_v6().is_v4_mapped()
+             ? boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, a.to_v6()).to_string()
+             : a.to_string();
+}
+
 TEcouteTcp::TEcouteTcp(asio::io_context& reseau, std::string nom, SurConnexion surConnexion)
     : reseau_(reseau),
       nom_(std::move(nom)),

@@ -26,6 +26,10 @@ class EchecOuverturePort : public std::runtime_error {
   bool bLiaison;  // the bind failed: the port is taken (or reserved)
 };
 
+// The peer's IPv4 address as text (an IPv4-mapped IPv6 peer in its IPv4 form); "" when the
+// socket has none.
+std::string AdresseDistante(const boost::asio::ip::tcp::socket& socket);
+
 class TEcouteTcp : public std::enable_shared_from_this<TEcouteTcp> {
  public:
   using SurConnexion = std::function<void(boost::asio::ip::tcp::socket socket)>;

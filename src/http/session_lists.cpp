@@ -1,6 +1,8 @@
 #include "http/session_lists.hpp"
 
+#include "base/config.hpp"
 #include "base/log.hpp"
+#include "base/system.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -15,6 +17,45 @@ constexpr double INACTIVITE_JOURS = 1800.0 / 86400.0;
 SessionTenue::SessionTenue(std::shared_ptr<ISessionApplication> objet, std::string idSession,
                            DateHeure maintenant)
     : objet_(std::move(objet)), idSession_(std::move(idSession)), derniereCommande_(maintenant.Jours()) {}
+
+void SessionTenue::Enfiler(std::function<void(ISessionApplication&)> tour, const Soumission& soumettre) {
+  {
+    std::lock_guard verrou(verrouFile_);
+    file_.push_back(std::move(tour));
+    if (enCours_) return;
+    enCours_ = true;
+  }
+  TourSuivant(soumettre);
+}
+
+void SessionTenue::TourSuivant(const Soumission& soumettre) {
+  // One turn per job: a session with many requests waiting takes one worker at a time and
+  // gives it back between its turns.
+  soumettre([self = shared_from_this(), soumettre] {
+    std::function<void(ISessionApplication&)> tour;
+    {
+      std::lock_guard verrou(self->verrouFile_);
+      tour = std::move(self->file_.front());
+      self->file_.pop_front();
+    }
+    self->Appeler([&](ISessionApplication& objet) { tour(objet); });
+    {
+      std::lock_guard verrou(self->verrouFile_);
+      if (self->file_.empty()) {
+        self->enCours_ = false;
+        return;
+      }
+    }
+    self->TourSuivant(soumettre);
+  });
+}
+
+bool SessionTenue::Inactive(DateHeure maintenant) const {
+  const ActivitePoussee poussee = objet_->Poussee();
+  if (poussee.bClientConnecte) return false;
+  const double derniere = std::max(DerniereCommande().Jours(), poussee.derniere.Jours());
+  return derniere + INACTIVITE_JOURS < maintenant.Jours();
+}
 
 ListeSessions::ListeSessions(std::function<void()> surChangement)
     : surChangement_(std::move(surChangement)) {}
@@ -83,7 +124,7 @@ int ListeSessions::Ajouter(SessionCreee session) {
 }
 
 int ListeSessions::ChercherOuCreer(std::string_view idSession, std::string_view adresse,
-                                   const std::function<SessionCreee(int, int)>& creer) {
+                                   const std::function<SessionCreee(int, int)>& creer, int iMax) {
   // Made only when a session is: a lookup that finds one allocates nothing.
   std::optional<std::promise<int>> fait;
   std::vector<std::string> cles;
@@ -101,6 +142,11 @@ int ListeSessions::ChercherOuCreer(std::string_view idSession, std::string_view 
         verrou.unlock();
         return attente.get();
       }
+    }
+    if (iMax > 0) {
+      const auto vivantes = std::count_if(slots_.begin(), slots_.end(), [](const auto& t) { return t != nullptr; }) +
+                            std::count(reserves_.begin(), reserves_.end(), true);
+      if (vivantes >= iMax) return LISTE_PLEINE;
     }
     cible = SlotLibreVerrouille(false);
     reserves_[static_cast<std::size_t>(cible)] = true;
@@ -145,21 +191,22 @@ int ListeSessions::NombreOccupes() const {
   return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const auto& s) { return s != nullptr; }));
 }
 
-int ListeSessions::Liberer(bool inactivesSeulement, DateHeure maintenant) {
+int ListeSessions::Liberer(bool inactivesSeulement, DateHeure maintenant,
+                           const std::function<void(int, const SessionTenue&)>& surLiberee) {
   // Objects end outside the lock: a session's destructor may take its time (push channel,
   // websocket threads) and must not hold up lookups.
-  std::vector<std::shared_ptr<SessionTenue>> liberees;
+  std::vector<std::pair<int, std::shared_ptr<SessionTenue>>> liberees;
   {
     std::lock_guard verrou(verrou_);
-    for (auto& s : slots_) {
-      if (!s) continue;
-      if (inactivesSeulement &&
-          s->DerniereCommande().Jours() + INACTIVITE_JOURS >= maintenant.Jours()) {
-        continue;
-      }
-      liberees.push_back(std::move(s));
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+      auto& s = slots_[i];
+      if (!s || (inactivesSeulement && !s->Inactive(maintenant))) continue;
+      liberees.emplace_back(static_cast<int>(i), std::move(s));
       s.reset();
     }
+  }
+  if (surLiberee) {
+    for (const auto& [slot, session] : liberees) surLiberee(slot, *session);
   }
   return static_cast<int>(liberees.size());
 }
@@ -239,8 +286,12 @@ ListeSessions& TListesSessions::Liste(Application application) {
 int TListesSessions::Trouver(Application application, const std::string& idSession,
                              const std::string& adresse) {
   const DescripteurApplication& d = Descripteur(application);
+  if (d.bReseauLocal && !EstAdresseLocale(adresse)) {
+    EcrireFichierLog(d.sLibelle + ": session refusée à " + adresse + ", hors du réseau du club");
+    return -1;
+  }
   switch (d.recherche) {
-    case RechercheSession::ParAdresse: return TrouverParAdresse(d, idSession, adresse);
+    case RechercheSession::ParAdresse: return TrouverParAdresse(d, adresse);
     case RechercheSession::ParIdentifiant: return TrouverParIdentifiant(d, idSession, adresse);
     case RechercheSession::Propre:
       return d.recherchePropre ? d.recherchePropre(Liste(application), idSession, adresse) : -1;
@@ -248,20 +299,16 @@ int TListesSessions::Trouver(Application application, const std::string& idSessi
   return -1;
 }
 
-int TListesSessions::TrouverParAdresse(const DescripteurApplication& d, const std::string& idSession,
-                                       const std::string& adresse) {
+int TListesSessions::TrouverParAdresse(const DescripteurApplication& d, const std::string& adresse) {
   ListeSessions& liste = Liste(d.application);
-  if (!d.fabrique) {
-    // Nothing to create, but a session placed by other means is still found.
-    int slot = idSession.empty() ? -1 : liste.Chercher(idSession);
-    if (slot < 0 && !adresse.empty()) slot = liste.Chercher(adresse);
-    return slot;
-  }
-  return liste.ChercherOuCreer(idSession, adresse, [&](int slot, int nombreSlots) {
+  // The caller's address is the only key: an identifier in the request would let any machine
+  // act in another device's session.
+  if (!d.fabrique) return adresse.empty() ? -1 : liste.Chercher(adresse);
+  const auto creer = [&](int slot, int /*nombreSlots*/) {
     ContexteSession ctx;
     ctx.iSlot = slot;
     ctx.idSession = adresse;
-    ctx.iPortWebSocket = d.iPortBase > 0 ? d.iPortBase + nombreSlots : 0;
+    ctx.iPortWebSocket = d.iPortBase > 0 ? d.iPortBase + slot + 1 : 0;
     ctx.sAdresseClient = adresse;
     SessionCreee creee = d.fabrique(ctx);
     if (!creee.objet) return creee;
@@ -270,7 +317,19 @@ int TListesSessions::TrouverParAdresse(const DescripteurApplication& d, const st
     Log(d.sLibelle + " (" + std::to_string(slot) + ") - IP: " + adresse +
         " - Port Socket: " + std::to_string(ctx.iPortWebSocket) + " - Session: " + creee.idSession);
     return creee;
-  });
+  };
+  const int iMax = std::max(1, ConfigInterface().iSessionsMax);
+  int slot = liste.ChercherOuCreer("", adresse, creer, iMax);
+  if (slot == ListeSessions::LISTE_PLEINE) {
+    // A full list first lets its idle devices go, then refuses.
+    LibererInactives(d, DateHeure::Maintenant());
+    slot = liste.ChercherOuCreer("", adresse, creer, iMax);
+  }
+  if (slot == ListeSessions::LISTE_PLEINE) {
+    EcrireFichierLog(d.sLibelle + ": " + std::to_string(iMax) + " sessions ouvertes, aucune pour " + adresse);
+    return -1;
+  }
+  return slot;
 }
 
 int TListesSessions::TrouverParIdentifiant(const DescripteurApplication& d, const std::string& idSession,
@@ -304,8 +363,15 @@ void TListesSessions::LibererToutes() {
 
 void TListesSessions::PurgerInactives(DateHeure maintenant) {
   for (const auto& d : descripteurs_) {
-    if (d.bPurgerInactives) Liste(d.application).Liberer(true, maintenant);
+    if (d.bPurgerInactives) LibererInactives(d, maintenant);
   }
+}
+
+void TListesSessions::LibererInactives(const DescripteurApplication& d, DateHeure maintenant) {
+  Liste(d.application).Liberer(true, maintenant, [&d](int slot, const SessionTenue& session) {
+    Log(d.sLibelle + " (" + std::to_string(slot) + ") - Session: " + session.IdSession() +
+        " libérée après 30 minutes sans requête ni client");
+  });
 }
 
 CompteSessions TListesSessions::ActualiserSessions() const {

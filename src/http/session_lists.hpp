@@ -7,8 +7,11 @@
 // - A list is guarded by its own mutex, held only to look up, reserve or fill a slot: a session
 //   is made (database connection, push port) outside it, in a slot reserved for it, and a second
 //   request of the same browser waits for that making instead of making another.
-// - The front runs one request of a session at a time, through the holder's lock
-//   (`SessionTenue::Appeler`); sessions of other browsers run in parallel.
+// - The front runs one request of a session at a time: requests queue on the holder
+//   (`SessionTenue::Enfiler`) and each takes a worker only when its turn comes, so a slow
+//   session never holds workers that other browsers need. The turn runs under the holder's lock
+//   (`SessionTenue::Appeler`), which routes take as well; sessions of other browsers run in
+//   parallel.
 // - Nothing else takes that lock: database events reach a session through the event hub, on the
 //   session's own serial queue. Fields a session shares between its requests and its events are
 //   guarded by the session's own mutex.
@@ -22,6 +25,7 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <future>
 #include <map>
@@ -47,11 +51,14 @@ class ISessionApplication {
 
   // Opens the push channel, once, right after creation (descriptors with `bOuvrirCanal`).
   virtual void InitialiserSocket() {}
+
+  // What the session's push channel last saw; sessions without one have none.
+  virtual ActivitePoussee Poussee() const { return {}; }
 };
 
 // A session in its slot: the object, the identifier it is found by (fixed when it is placed),
 // the time of its last command and the lock that lets one request in at a time.
-class SessionTenue {
+class SessionTenue : public std::enable_shared_from_this<SessionTenue> {
  public:
   SessionTenue(std::shared_ptr<ISessionApplication> objet, std::string idSession, DateHeure maintenant);
 
@@ -69,11 +76,25 @@ class SessionTenue {
   // The object, for the application that made it (its routes know its class).
   const std::shared_ptr<ISessionApplication>& Objet() const { return objet_; }
 
+  // Queues `tour` behind the session's earlier requests. When the session is free, `soumettre`
+  // gets the job that runs the next turn under the session's lock; a request waiting its turn
+  // holds no thread.
+  using Soumission = std::function<void(std::function<void()>)>;
+  void Enfiler(std::function<void(ISessionApplication&)> tour, const Soumission& soumettre);
+
+  // No command and no push client for 30 minutes before `maintenant`.
+  bool Inactive(DateHeure maintenant) const;
+
  private:
+  void TourSuivant(const Soumission& soumettre);
+
   std::shared_ptr<ISessionApplication> objet_;
   const std::string idSession_;
   std::atomic<double> derniereCommande_;
   std::mutex verrou_;
+  std::mutex verrouFile_;  // guards file_ and enCours_
+  std::deque<std::function<void(ISessionApplication&)>> file_;
+  bool enCours_ = false;
 };
 
 // One application's growable list of slots. Slots are never removed; freeing a session empties
@@ -93,15 +114,18 @@ class ListeSessions {
   // session will take and the number of slots once it is taken, and its result is placed there.
   // `creer` runs outside the list's lock; requests for the same identifier or address that come
   // meanwhile wait for it and get its slot, so two first requests of one browser make one
-  // session. -1 when `creer` made nothing.
+  // session. With `iMax` sessions live or being made (0: no limit), nothing is made: -2. -1 when
+  // `creer` made nothing.
+  static constexpr int LISTE_PLEINE = -2;
   int ChercherOuCreer(std::string_view idSession, std::string_view adresse,
-                      const std::function<SessionCreee(int slot, int nombreSlots)>& creer);
+                      const std::function<SessionCreee(int slot, int nombreSlots)>& creer, int iMax = 0);
 
   int NombreSlots() const;
   int NombreOccupes() const;
-  // Empties every slot, or (`inactivesSeulement`) those whose last command is more than
-  // 30 minutes before `maintenant`. The number of sessions freed.
-  int Liberer(bool inactivesSeulement, DateHeure maintenant = DateHeure::Maintenant());
+  // Empties every slot, or (`inactivesSeulement`) those `Inactive` at `maintenant`; each freed
+  // session is shown to `surLiberee` first. The number of sessions freed.
+  int Liberer(bool inactivesSeulement, DateHeure maintenant = DateHeure::Maintenant(),
+              const std::function<void(int slot, const SessionTenue&)>& surLiberee = nullptr);
   // Calls `f(slot, session)` for every live session, outside the list's lock.
   void PourChaque(const std::function<void(int, SessionTenue&)>& f) const;
 
@@ -158,8 +182,8 @@ class TListesSessions {
   CompteSessions ActualiserSessions() const;
 
  private:
-  int TrouverParAdresse(const DescripteurApplication& d, const std::string& idSession,
-                        const std::string& adresse);
+  int TrouverParAdresse(const DescripteurApplication& d, const std::string& adresse);
+  void LibererInactives(const DescripteurApplication& d, DateHeure maintenant);
   int TrouverParIdentifiant(const DescripteurApplication& d, const std::string& idSession,
                             const std::string& adresse);
   void Signaler();

@@ -57,6 +57,7 @@ class TPlanningAcces final : public ISessionApplication, public IAbonneEvenement
 
   // The port search of the push channel, once, right after creation.
   void InitialiserSocket() override;
+  ActivitePoussee Poussee() const override { return webSocket_.Activite(); }
 
   // A card presented at the turnstile: `sCommande` is the reader's JSON command ({"idCarte":..}).
   void InsertionCarte(const std::string& sCommande) override;

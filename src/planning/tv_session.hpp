@@ -58,6 +58,7 @@ class TPlanningTV final : public ISessionApplication, public IAbonneEvenements {
 
   // The port search of the push channel: the first port and a hundred more.
   void InitialiserSocket() override;
+  ActivitePoussee Poussee() const override { return webSocket_.Activite(); }
 
   // Pushes `changements` (60004), read once for every screen, while the push channel is open.
   void NotificationPlanning(const std::vector<TEnr_ChangementPlanning>& changements);

@@ -1,6 +1,7 @@
 #include "push/push_channel.hpp"
 
 #include "base/log.hpp"
+#include "base/system.hpp"
 #include "http/listener.hpp"
 
 #include <boost/asio/dispatch.hpp>
@@ -73,12 +74,18 @@ struct Ecoute : std::enable_shared_from_this<Ecoute> {
     std::lock_guard verrouClients(verrou);
     if (ferme) return false;
     clients.emplace(client, std::move(faible));
+    derniereActivite = DateHeure::Maintenant();
     return true;
   }
 
   void Retirer(ClientWebSocket* client) {
     std::lock_guard verrouClients(verrou);
-    clients.erase(client);
+    if (clients.erase(client) > 0) derniereActivite = DateHeure::Maintenant();
+  }
+
+  ActivitePoussee Activite() const {
+    std::lock_guard verrouClients(verrou);
+    return {!clients.empty(), derniereActivite};
   }
 
   std::size_t Nombre() const {
@@ -103,9 +110,10 @@ struct Ecoute : std::enable_shared_from_this<Ecoute> {
   std::shared_ptr<TEcouteTcp> tcp_;
   int port = 0;
 
-  mutable std::mutex verrou;  // guards clients and ferme
+  mutable std::mutex verrou;  // guards clients, ferme and derniereActivite
   std::unordered_map<ClientWebSocket*, std::weak_ptr<ClientWebSocket>> clients;
   bool ferme = false;
+  DateHeure derniereActivite;
 };
 
 // One browser: the handshake, a read loop that keeps control frames flowing, and the queue of
@@ -234,6 +242,15 @@ class ClientWebSocket : public std::enable_shared_from_this<ClientWebSocket> {
 };
 
 void Ecoute::SurAccepte(tcp::socket socket) {
+  const std::string adresse = AdresseDistante(socket);
+  if (!EstAdresseLocale(adresse)) {
+    // What the screens are told (members at the reader, their bookings) stays in the club.
+    EcrireFichierLog("WebSocket " + std::to_string(port) + ": connexion refusée à " + adresse +
+                     ", hors du réseau du club");
+    error_code ignore;
+    socket.close(ignore);
+    return;
+  }
   std::make_shared<ClientWebSocket>(std::move(socket), shared_from_this())->Demarrer();
 }
 
@@ -297,6 +314,11 @@ int TServeurWebSocket::Port() const {
 std::size_t TServeurWebSocket::NombreClients() const {
   const auto ecoute = etat_->Courante();
   return ecoute ? ecoute->Nombre() : 0;
+}
+
+ActivitePoussee TServeurWebSocket::Activite() const {
+  const auto ecoute = etat_->Courante();
+  return ecoute ? ecoute->Activite() : ActivitePoussee{};
 }
 
 std::size_t TServeurWebSocket::EnvoyerATous(std::string message) {

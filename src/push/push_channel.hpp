@@ -3,11 +3,14 @@
 // its own, on a port of its own, that sends text messages to every browser connected to it.
 // Browsers are told of events they did not ask for (a card at the reader, a booking made
 // elsewhere); what they send back is read only to keep the connection alive, then dropped.
+// Only the club's network is served: a connection from any other address is closed at once.
 //
 // Threads: the listener and every client live on the network io_context, each on its own strand.
 // Activer, Desactiver, EnvoyerATous and the counts may be called from any thread. A message is
 // shared by all clients; each client queues it and keeps one write in flight, so a slow browser
 // never holds up the others.
+
+#include "http/applications.hpp"
 
 #include <boost/asio/io_context.hpp>
 
@@ -55,6 +58,7 @@ class TServeurWebSocket {
   int Port() const;
   // Clients whose handshake is done, counted under the client list's lock.
   std::size_t NombreClients() const;
+  ActivitePoussee Activite() const;
   // Queues one text message for every connected client. Returns how many it was queued for.
   std::size_t EnvoyerATous(std::string message);
 

@@ -138,9 +138,9 @@ TEST_F(Front, ApplicationWithoutFactoryAnswers116) {
 }
 
 TEST_F(Front, PlainTextAndFormBodies) {
-  // A kiosk placed under the identifier ABC receives the command: the lookup used "ABC".
+  // The kiosk of 127.0.0.1, which calls itself ABC, receives every command.
   serveur.Http().Sessions().Liste(Application::Borne).Placer(
-      {std::make_shared<SessionEssai>(partage, ContexteSession{0, "ABC", 10001, ""}), "ABC"});
+      {std::make_shared<SessionEssai>(partage, ContexteSession{0, "ABC", 10001, ""}), "127.0.0.1"});
   const ordered_json attendu = {{"idSession", "abc"}, {"type", "30001"}};
 
   auto r = Json(PostJSON(port, "/", "idSession=abc&type=30001", "text/plain"));
@@ -159,8 +159,8 @@ TEST_F(Front, PlainTextAndFormBodies) {
   EXPECT_EQ(r["recu"]["nom"], "\"x\"");
   EXPECT_EQ(PostJSON(port, "/", "idSession&type=30001", "text/plain").body(),
             R"({"idSession":"","idErreur":119,"type":0})");
-  // The placed session, and the kiosk made for 127.0.0.1 when "A B" was not found.
-  EXPECT_EQ(partage->creations, 2);
+  // Only the placed session: the kiosk is found by its address, whatever identifier comes.
+  EXPECT_EQ(partage->creations, 1);
 }
 
 TEST_F(Front, SecondKioskRequestFromTheSameAddressReusesItsSession) {
@@ -246,6 +246,32 @@ TEST_F(Front, KioskPicturesAndVideosOutsideTheBundle) {
   partage->cheminVideo.clear();
   EXPECT_EQ(Get(port, "/APPLICATION/BORNE/43.avi").result_int(), 404);
   EXPECT_EQ(partage->creations, 1);
+}
+
+// 127.0.0.2 is not the club's network: the device applications do not exist for it.
+TEST_F(Front, DeviceApplicationsAnswerOnlyTheClubNetwork) {
+  const std::string dehors = "127.0.0.2";
+  for (const char* commande : {R"({"type":30001})", R"({"type":30005})", R"({"type":10002})",
+                               R"({"type":50001,"idSession":"127.0.0.1"})", R"({"type":50002})",
+                               R"({"type":60001})"}) {
+    const auto r = EnvoyerDepuis(dehors, port, http::verb::post, "/json", commande,
+                                 {{"Content-Type", "application/json"}});
+    EXPECT_EQ(r.result_int(), 404) << commande;
+    EXPECT_EQ(r.body(), "Page non trouvée.") << commande;
+  }
+  // Nor the kiosk's files that would make a session.
+  partage->cheminVideo = serveur.Dossier().Ecrire("videos/cours.mp4", "MP4DATA").string();
+  EXPECT_EQ(EnvoyerDepuis(dehors, port, http::verb::get, "/APPLICATION/BORNE/42.mp4").result_int(), 404);
+  EXPECT_EQ(partage->creations, 0);
+  // The web space and the contact form are the public's; bundles are served to everyone.
+  EXPECT_EQ(Json(EnvoyerDepuis(dehors, port, http::verb::post, "/json", R"({"type":21009})"))["idSession"], "WEB0");
+  EXPECT_EQ(EnvoyerDepuis(dehors, port, http::verb::get, "/APPLICATION/BORNE/index.html").result_int(), 200);
+
+  // From the club's network, another device's identifier reaches the caller's own session.
+  serveur.Http().Sessions().Liste(Application::Acces).Ajouter(
+      {std::make_shared<SessionEssai>(partage, ContexteSession{0, "10.0.0.9", 0, "10.0.0.9"}), "10.0.0.9"});
+  const auto r = Json(PostJSON(port, "/json", R"({"type":50001,"idSession":"10.0.0.9"})"));
+  EXPECT_EQ(r["idSession"], "127.0.0.1");
 }
 
 // The front without the network, for a browser at any address: the server's addresses as

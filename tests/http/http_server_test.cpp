@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 
 namespace valdrix {
@@ -170,28 +171,46 @@ TEST(ServeurHttp, ConnectionsBeyondTheCapAreClosedAtOnce) {
   EXPECT_TRUE(AttendreQue([&] { return ReponduParLeServeur(port); }));
 }
 
-TEST(ServeurHttp, ASlowSessionNeverHoldsUpTheOthers) {
+// Forty requests wait behind one slow command (a long database call) of one browser: they
+// hold no worker, so files and other browsers' commands are answered at once, and the forty
+// then run one after another.
+TEST(ServeurHttp, RequestsWaitingForASlowSessionHoldNoWorker) {
   auto partage = std::make_shared<SessionEssai::Partage>();
   FabriquesSessions f;
-  f.borne = FabriqueEssai(partage);
-  LimitesHttp limites;
-  limites.iTravailleurs = 4;
-  ServeurEssai serveur(limites, f);
+  f.ficheContact = FabriqueEssai(partage);
+  ServeurEssai serveur(LimitesHttp{}, f);  // 16 workers
   const auto port = serveur.Port();
-  auto& bornes = serveur.Http().Sessions().Liste(Application::Borne);
+  auto& formulaires = serveur.Http().Sessions().Liste(Application::Abonnement);
   for (const char* id : {"LENTE", "RAPIDE"}) {
-    bornes.Ajouter({std::make_shared<SessionEssai>(partage, ContexteSession{0, id, 0, ""}), id});
+    formulaires.Ajouter({std::make_shared<SessionEssai>(partage, ContexteSession{0, id, 0, ""}), id});
   }
-  auto lente = std::async(std::launch::async, [port] {
-    return PostJSON(port, "/json", R"({"type":30001,"idSession":"lente","attendre":1})");
+  const std::string chemin = "/APPLICATION/ABONNEMENT/json";
+  auto lente = std::async(std::launch::async, [&] {
+    return PostJSON(port, chemin, R"({"type":21034,"idSession":"LENTE","attendre":1})");
   });
   ASSERT_TRUE(partage->AttendreBloques(1));
-  // While the slow command waits (a long database call), other sessions and files are served.
-  EXPECT_EQ(Json(PostJSON(port, "/json", R"({"type":30001,"idSession":"rapide"})"))["idSession"], "RAPIDE");
+  std::vector<std::future<ReponseClient>> enAttente;
+  for (int i = 0; i < 40; ++i) {
+    enAttente.push_back(std::async(std::launch::async, [&] {
+      return PostJSON(port, chemin, R"({"type":21034,"idSession":"LENTE"})");
+    }));
+  }
+  ASSERT_TRUE(AttendreQue([&] { return serveur.Http().NombreConnexions() >= 41; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let them reach their session
+
+  const auto debut = std::chrono::steady_clock::now();
+  EXPECT_EQ(Json(PostJSON(port, chemin, R"({"type":21034,"idSession":"RAPIDE"})"))["idSession"], "RAPIDE");
+  EXPECT_EQ(Get(port, "/APPLICATION/BORNE/index.html").result_int(), 200);
   EXPECT_TRUE(ReponduParLeServeur(port));
-  EXPECT_EQ(lente.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(5));
+  for (auto& r : enAttente) EXPECT_EQ(r.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+
   partage->Liberer();
-  EXPECT_EQ(Json(lente.get())["idSession"], "LENTE");
+  EXPECT_EQ(Json(lente.get())["commandes"], 1);
+  std::vector<int> vus;
+  for (auto& r : enAttente) vus.push_back(Json(r.get())["commandes"].get<int>());
+  std::sort(vus.begin(), vus.end());
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(vus[static_cast<std::size_t>(i)], i + 2);
 }
 
 TEST(ServeurHttp, StopClosesConnectionsAndFreesThePort) {

@@ -68,7 +68,73 @@ TEST(ListeSessions, FreeingARunningSessionKeepsItAliveUntilItsCallEnds) {
   EXPECT_TRUE(faible.expired());
 }
 
-TEST(TListesSessions, KioskLookupByIdThenAddressElseCreated) {
+TEST(ListeSessions, APushClientKeepsAnIdleSessionAlive) {
+  ListeSessions liste;
+  auto partage = std::make_shared<SessionEssai::Partage>();
+  const DateHeure midi(45726.5);
+  const auto minutes = [&](double m) { return DateHeure(midi.Jours() + m * 60.0 / 86400.0); };
+  struct Cas {
+    const char* nom;
+    ActivitePoussee poussee;
+    bool liberee;  // 31 minutes after its last command
+  };
+  const Cas cas[] = {
+      {"no push channel", {}, true},
+      {"a browser listening", {true, minutes(-120)}, false},
+      {"the last browser left 10 minutes ago", {false, minutes(21)}, false},
+      {"the last browser left 40 minutes ago", {false, minutes(-9)}, true},
+  };
+  for (const Cas& c : cas) {
+    auto objet = std::make_shared<SessionEssai>(partage, ContexteSession{});
+    objet->poussee = c.poussee;
+    const int slot = liste.Placer({objet, c.nom});
+    liste.Obtenir(slot)->Toucher(midi);
+  }
+  std::vector<std::string> liberees;
+  liste.Liberer(true, minutes(31), [&](int, const SessionTenue& s) { liberees.push_back(s.IdSession()); });
+  EXPECT_EQ(liberees, (std::vector<std::string>{"no push channel", "the last browser left 40 minutes ago"}));
+}
+
+TEST(TListesSessions, DeviceListsAreCappedAndLetIdleDevicesGo) {
+  auto partage = std::make_shared<SessionEssai::Partage>();
+  TListesSessions listes;
+  FabriquesSessions f;
+  f.borne = FabriqueEssai(partage);
+  EnregistrerEssai(listes, f);
+  TEnr_Interface& config = ConfigInterface();
+  const auto avant = config.iSessionsMax;
+  config.iSessionsMax = 2;
+  EXPECT_EQ(listes.Trouver(Application::Borne, "", "10.0.0.1"), 0);
+  EXPECT_EQ(listes.Trouver(Application::Borne, "", "10.0.0.2"), 1);
+  EXPECT_EQ(listes.Trouver(Application::Borne, "", "10.0.0.3"), -1);  // full: refused
+  EXPECT_EQ(listes.Trouver(Application::Borne, "", "10.0.0.2"), 1);   // known devices still served
+  // One device silent for an hour makes room for the newcomer, in its slot and on its port.
+  listes.Liste(Application::Borne).Obtenir(0)->Toucher(DateHeure(DateHeure::Maintenant().Jours() - 1.0 / 24));
+  EXPECT_EQ(listes.Trouver(Application::Borne, "", "10.0.0.3"), 0);
+  EXPECT_EQ(listes.Liste(Application::Borne).Obtenir(0)->IdSession(), "10.0.0.3");
+  EXPECT_EQ(partage->creations, 3);
+  config.iSessionsMax = avant;
+}
+
+TEST(TListesSessions, DevicesOutsideTheClubNetworkGetNoSession) {
+  auto partage = std::make_shared<SessionEssai::Partage>();
+  TListesSessions listes;
+  FabriquesSessions f;
+  f.borne = FabriqueEssai(partage);
+  f.planningAcces = FabriqueEssai(partage);
+  f.planningTV = FabriqueEssai(partage);
+  f.ficheContact = FabriqueEssai(partage, "GUID-");
+  EnregistrerEssai(listes, f);
+  for (const Application a : {Application::Borne, Application::Acces, Application::Planning}) {
+    EXPECT_EQ(listes.Trouver(a, "", "8.8.8.8"), -1);
+    EXPECT_EQ(listes.Trouver(a, "", "127.0.0.2"), -1);
+  }
+  EXPECT_EQ(partage->creations, 0);
+  // The contact form is the public's.
+  EXPECT_EQ(listes.Trouver(Application::Abonnement, "", "8.8.8.8"), 0);
+}
+
+TEST(TListesSessions, KioskLookupByAddressOnlyElseCreated) {
   auto partage = std::make_shared<SessionEssai::Partage>();
   TListesSessions listes;
   FabriquesSessions f;
@@ -81,23 +147,24 @@ TEST(TListesSessions, KioskLookupByIdThenAddressElseCreated) {
 
   EXPECT_EQ(listes.Trouver(Application::Borne, "", "10.0.0.1"), 0);
   EXPECT_EQ(listes.Trouver(Application::Borne, "", "10.0.0.2"), 1);
-  EXPECT_EQ(listes.Trouver(Application::Borne, "10.0.0.2", "10.0.0.9"), 1);  // by identifier
-  EXPECT_EQ(listes.Trouver(Application::Borne, "INCONNU", "10.0.0.1"), 0);   // then by address
-  EXPECT_EQ(partage->creations, 2);
+  EXPECT_EQ(listes.Trouver(Application::Borne, "INCONNU", "10.0.0.1"), 0);
+  // Another device's identifier sent by a caller reaches the caller's own session, never that one.
+  EXPECT_EQ(listes.Trouver(Application::Borne, "10.0.0.2", "10.0.0.9"), 2);
+  EXPECT_EQ(partage->creations, 3);
   EXPECT_EQ(listes.Liste(Application::Borne).Obtenir(1)->IdSession(), "10.0.0.2");
 
-  // Push-channel ports: base plus the number of slots once the new one is taken.
+  // Push-channel ports: base plus the slot plus one.
   EXPECT_EQ(listes.Trouver(Application::Acces, "", "10.0.0.1"), 0);
   EXPECT_EQ(listes.Trouver(Application::Planning, "", "10.0.0.1"), 0);
   EXPECT_EQ(listes.Trouver(Application::Planning, "", "10.0.0.3"), 1);
   EXPECT_EQ(partage->socketsOuverts, 3);  // instant planning and planning TV only
 
-  EXPECT_EQ(comptes.size(), 5u);
-  EXPECT_EQ(comptes.back(), (CompteSessions{2, 1, 0, 2, 0}));
-  EXPECT_EQ(listes.ActualiserSessions(), (CompteSessions{2, 1, 0, 2, 0}));
+  EXPECT_EQ(comptes.size(), 6u);
+  EXPECT_EQ(comptes.back(), (CompteSessions{3, 1, 0, 2, 0}));
+  EXPECT_EQ(listes.ActualiserSessions(), (CompteSessions{3, 1, 0, 2, 0}));
   listes.LibererToutes();
   EXPECT_EQ(listes.ActualiserSessions(), (CompteSessions{0, 0, 0, 0, 0}));
-  // After a stop the lists keep their length: the next kiosk reuses slot 0 and port 10002.
+  // After a stop the lists keep their length: the next kiosk reuses slot 0 and port 10001.
   EXPECT_EQ(listes.Trouver(Application::Borne, "", "10.0.0.5"), 0);
 }
 

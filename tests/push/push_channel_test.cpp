@@ -231,6 +231,28 @@ TEST_F(CanalPoussee, GarbageIsLoggedAndTheChannelGoesOn) {
   EXPECT_EQ(suivant.Message(), "encore");
 }
 
+TEST_F(CanalPoussee, OnlyTheClubNetworkListensAndItsComingsAndGoingsAreKept) {
+  TServeurWebSocket canal(reseau_);
+  const int port = OuvrirPortWebSocket(canal, PortLibre(), 10, nullptr);
+  EXPECT_FALSE(canal.Activite().bClientConnecte);
+  EXPECT_EQ(canal.Activite().derniere.Jours(), 0.0);
+
+  // 127.0.0.2 stands for a caller outside the club: closed before the handshake, and logged.
+  EXPECT_THROW(ClientWS(port, true, "127.0.0.2"), std::exception);
+  EXPECT_NE(Journal().find("connexion refusée à 127.0.0.2"), std::string::npos) << Journal();
+  EXPECT_EQ(canal.NombreClients(), 0u);
+
+  const DateHeure avant = DateHeure::Maintenant();
+  {
+    ClientWS local(port);
+    ASSERT_TRUE(AttendreQue([&] { return canal.NombreClients() == 1; }));
+    EXPECT_TRUE(canal.Activite().bClientConnecte);
+  }
+  ASSERT_TRUE(AttendreQue([&] { return canal.NombreClients() == 0; }));
+  EXPECT_FALSE(canal.Activite().bClientConnecte);
+  EXPECT_GE(canal.Activite().derniere.Jours(), avant.Jours());
+}
+
 TEST_F(CanalPoussee, DeactivationClosesTheClients) {
   TServeurWebSocket canal(reseau_);
   const int port = OuvrirPortWebSocket(canal, PortLibre(), 10, nullptr);

@@ -101,7 +101,10 @@ class SessionEssai final : public ISessionApplication {
     return ctx_.iSlot == 0;
   }
 
+  ActivitePoussee Poussee() const override { return poussee; }
+
   std::vector<std::vector<std::string>> validations;
+  ActivitePoussee poussee;  // what the idle purge is told of the push channel
 
  private:
   std::shared_ptr<Partage> partage_;
@@ -199,13 +202,21 @@ class ServeurEssai {
   std::unique_ptr<TServeurHttp> http_;
 };
 
-// One request on a fresh connection. `target` is sent as it is written (no encoding).
-inline ReponseClient Envoyer(std::uint16_t port, http::verb methode, const std::string& target,
-                             const std::string& corps = "",
-                             const std::map<std::string, std::string>& entetes = {}) {
+// A socket connected to the server from `source`: 127.0.0.1 is the club's own network, while
+// another loopback address such as 127.0.0.2 stands for a caller from outside.
+inline void ConnecterDepuis(tcp::socket& socket, std::uint16_t port, const std::string& source) {
+  socket.open(tcp::v4());
+  socket.bind(tcp::endpoint(asio::ip::make_address(source), 0));
+  socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+}
+
+// One request on a fresh connection from `source`. `target` is sent as it is written.
+inline ReponseClient EnvoyerDepuis(const std::string& source, std::uint16_t port, http::verb methode,
+                                   const std::string& target, const std::string& corps = "",
+                                   const std::map<std::string, std::string>& entetes = {}) {
   asio::io_context ioc;
   tcp::socket socket(ioc);
-  socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+  ConnecterDepuis(socket, port, source);
   http::request<http::string_body> requete{methode, target, 11};
   requete.set(http::field::host, "127.0.0.1:" + std::to_string(port));
   for (const auto& [nom, valeur] : entetes) requete.set(nom, valeur);
@@ -218,6 +229,13 @@ inline ReponseClient Envoyer(std::uint16_t port, http::verb methode, const std::
   parser.skip(methode == http::verb::head);
   http::read(socket, tampon, parser);
   return parser.release();
+}
+
+// One request on a fresh connection. `target` is sent as it is written (no encoding).
+inline ReponseClient Envoyer(std::uint16_t port, http::verb methode, const std::string& target,
+                             const std::string& corps = "",
+                             const std::map<std::string, std::string>& entetes = {}) {
+  return EnvoyerDepuis("127.0.0.1", port, methode, target, corps, entetes);
 }
 
 inline ReponseClient Get(std::uint16_t port, const std::string& target,

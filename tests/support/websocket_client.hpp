@@ -25,12 +25,16 @@ namespace valdrix::test {
 
 class ClientWS {
  public:
-  // Connects to ws://127.0.0.1:<port>/ and completes the handshake; throws when it cannot.
-  explicit ClientWS(int port, bool lire = true) : ws_(ioc_) {
+  // Connects to ws://127.0.0.1:<port>/ from `source` (another loopback address such as
+  // 127.0.0.2 stands for a caller outside the club) and completes the handshake; throws when it
+  // cannot.
+  explicit ClientWS(int port, bool lire = true, const std::string& source = "127.0.0.1") : ws_(ioc_) {
     namespace asio = boost::asio;
     using tcp = asio::ip::tcp;
-    boost::beast::get_lowest_layer(ws_).connect(
-        tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+    auto& socket = boost::beast::get_lowest_layer(ws_).socket();
+    socket.open(tcp::v4());
+    socket.bind(tcp::endpoint(asio::ip::make_address(source), 0));
+    socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
     ws_.handshake("127.0.0.1:" + std::to_string(port), "/");
     if (lire) Lire();
     thread_ = std::thread([this] { ioc_.run(); });
