@@ -6,6 +6,7 @@
 #include "http/applications.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -24,5 +25,12 @@ struct EntreeBundle {
 };
 
 std::span<const EntreeBundle> EntreesBundle(Application application);
+
+// A digest of every bundle file: the applications name their modules, style sheets and icons
+// with "?v=" and this value, so that a new start page never runs with modules a browser kept.
+std::string_view VersionBundles();
+// When the embedded files last changed (seconds since 1970): generated with them, and kept as long
+// as their content stays the same.
+std::int64_t SecondesBundles();
 
 }  // namespace valdrix

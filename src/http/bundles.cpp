@@ -59,6 +59,24 @@ void Corps(TReponseHttp& reponse, std::string contenu, bool compresse) {
   if (compresse) reponse.message.set(http::field::content_encoding, "deflate");
 }
 
+bool EstPageDeDepart(const EntreeBundle& entree) { return EgalSansCasse(entree.sChemin, "index.html"); }
+
+// The start page is never kept, so that a new program reaches the browsers at their next visit;
+// it names every other file with the bundles' version, so these may be kept.
+void EnTetesCacheFichier(TReponseHttp& reponse, const EntreeBundle& entree) {
+  if (EstPageDeDepart(entree)) {
+    reponse.message.set(http::field::cache_control, "no-cache, no-store, max-age=0, must-revalidate");
+  } else {
+    EnTetesCache(reponse, SecondesBundles());
+  }
+}
+
+// The browser's copy is at least as recent as the embedded files. A date that does not read
+// proves nothing: the file is sent.
+bool CopieAJour(const TRequeteHttp& requete) {
+  const auto date = LireDateHttp(requete.Entete(http::field::if_modified_since));
+  return date && *date >= SecondesBundles();
+}
 
 void Rediriger(const DescripteurApplication& d, const TRequeteHttp& requete, TReponseHttp& reponse, bool compresser) {
   std::string cible = requete.sDocument;
@@ -96,15 +114,17 @@ ResultatEnvoi EnvoyerFichierBundle(const DescripteurApplication& d, std::string_
     const EntreeBundle* entree = TrouverEntreeBundle(d.application, reste);
     if (!entree) return ResultatEnvoi::Absent;
 
-    if (d.envoi.bConditionnel && requete.message.find(http::field::if_modified_since) != requete.message.end()) {
+    const bool config = EgalSansCasse(entree->sChemin, "config.js");
+    // "config.js" is filled from the configuration of the moment: the bundles' date says nothing of it.
+    if (d.envoi.bConditionnel && !config && CopieAJour(requete)) {
       reponse.message.result(http::status::not_modified);
       reponse.message.body().clear();
-      EnTetesCache(reponse);
+      EnTetesCacheFichier(reponse, *entree);
       return ResultatEnvoi::Envoye;
     }
 
     DefinirType(reponse, entree->sTypeMime);
-    if (EgalSansCasse(entree->sChemin, "config.js")) {
+    if (config) {
       std::string texte =
           RemplirConfigJs(VersUtf8(entree->Contenu()), d.application, cordova, requete.sAdresseClient,
                           requete.Entete(http::field::host));
@@ -112,11 +132,9 @@ ResultatEnvoi EnvoyerFichierBundle(const DescripteurApplication& d, std::string_
       reponse.message.set(http::field::cache_control, "no-cache");
     } else {
       Corps(reponse, compresser ? DeflateEnCache(*entree) : std::string(entree->Contenu()), compresser);
-      if (EgalSansCasse(entree->sChemin, "index.html")) {
-        reponse.message.set(http::field::cache_control, "no-cache, no-store, max-age=0, must-revalidate");
-      } else {
-        EnTetesCache(reponse);
-        if (d.envoi.bCookieBuild) cookies.DefinirSiAbsente(requete, reponse, "build", std::to_string(NumeroBuild()));
+      EnTetesCacheFichier(reponse, *entree);
+      if (d.envoi.bCookieBuild && !EstPageDeDepart(*entree)) {
+        cookies.DefinirSiAbsente(requete, reponse, "build", std::to_string(NumeroBuild()));
       }
     }
     reponse.message.result(http::status::ok);

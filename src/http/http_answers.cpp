@@ -1,7 +1,6 @@
 #include "http/http_answers.hpp"
 
 #include "base/json_helpers.hpp"
-#include "base/system.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -29,7 +28,7 @@ void DefinirType(TReponseHttp& reponse, std::string_view type) {
                       texte ? std::string(type) + "; charset=utf-8" : std::string(type));
 }
 
-void EnTetesCache(TReponseHttp& reponse) {
+void EnTetesCache(TReponseHttp& reponse, std::int64_t derniereModification) {
   using namespace std::chrono;
   const auto maintenant = system_clock::now();
   const auto jour = floor<days>(maintenant);
@@ -37,7 +36,7 @@ void EnTetesCache(TReponseHttp& reponse) {
   date += years{1};
   if (!date.ok()) date = date.year() / date.month() / last;  // 29 February
   const auto expiration = sys_days{date} + (maintenant - jour);
-  reponse.message.set(http::field::last_modified, DateHttp(SecondesCompilation()));
+  reponse.message.set(http::field::last_modified, DateHttp(derniereModification));
   reponse.message.set(http::field::expires,
                       DateHttp(time_point_cast<system_clock::duration>(expiration)));
   reponse.message.set(http::field::cache_control, "public, max-age=86400");

@@ -4,6 +4,7 @@
 
 #include "http/http_message.hpp"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,9 @@ TReponseHttp ReponseInitiale(unsigned version = 11);
 // Content type; text types are declared UTF-8 since that is what the server sends.
 void DefinirType(TReponseHttp& reponse, std::string_view type);
 
-// Static files: "Last-Modified" the program's build time, "Expires" a year ahead and
-// "Cache-Control: public, max-age=86400".
-void EnTetesCache(TReponseHttp& reponse);
+// Static files: "Last-Modified" when their content last changed (seconds since 1970), "Expires"
+// a year ahead and "Cache-Control: public, max-age=86400".
+void EnTetesCache(TReponseHttp& reponse, std::int64_t derniereModification);
 
 // 404, "text/plain", "Page non trouvée.".
 void PageNonTrouvee(TReponseHttp& reponse);

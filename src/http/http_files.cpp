@@ -1,6 +1,7 @@
 #include "http/http_files.hpp"
 
 #include "base/config.hpp"
+#include "base/system.hpp"
 #include "http/http_answers.hpp"
 
 #include <algorithm>
@@ -117,7 +118,7 @@ void EnvoyerFichierTravail(std::string_view chemin, TReponseHttp& reponse) {
     if (e.dossier->empty()) continue;
     const auto fichier = FichierDansDossier(*e.dossier, e.relatif);
     if (!fichier || !ServirFichier(*fichier, TypeMimeFichier(*fichier), reponse)) continue;
-    if (e.cache) EnTetesCache(reponse);
+    if (e.cache) EnTetesCache(reponse, SecondesCompilation());
     return;
   }
   PageNonTrouvee(reponse);

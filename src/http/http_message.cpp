@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 namespace valdrix {
 
@@ -82,6 +85,25 @@ std::string DateHttp(std::int64_t secondesUnix) {
                 utc.tm_mday, MOIS[utc.tm_mon % 12], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
                 utc.tm_sec);
   return tampon;
+}
+
+std::optional<std::int64_t> LireDateHttp(std::string_view texte) {
+  // A blank of a format matches any run of blanks, so asctime's " 6" day fits "%d" too. The
+  // reading stops without failing where the text ends, so both end with a mark that must meet.
+  static constexpr const char* FORMES[] = {"%a, %d %b %Y %H:%M:%S GMT|", "%A, %d-%b-%y %H:%M:%S GMT|",
+                                           "%a %b %d %H:%M:%S %Y|"};
+  const auto debut = texte.find_first_not_of(" \t");
+  if (debut == std::string_view::npos) return std::nullopt;
+  texte = texte.substr(debut, texte.find_last_not_of(" \t") + 1 - debut);
+  for (const char* forme : FORMES) {
+    std::istringstream flux(std::string(texte) + "|");
+    flux.imbue(std::locale::classic());  // English names whatever the process locale
+    std::tm utc{};
+    flux >> std::get_time(&utc, forme);
+    if (flux.fail() || flux.peek() != std::char_traits<char>::eof()) continue;
+    return static_cast<std::int64_t>(timegm(&utc));
+  }
+  return std::nullopt;
 }
 
 void TRequeteHttp::Preparer() {

@@ -55,5 +55,8 @@ bool EgalSansCasse(std::string_view a, std::string_view b);
 // RFC 7231 date ("Sun, 06 Nov 1994 08:49:37 GMT").
 std::string DateHttp(std::chrono::system_clock::time_point t);
 std::string DateHttp(std::int64_t secondesUnix);
+// Seconds since 1970 of a date in one of the three forms HTTP accepts (the one above, the
+// RFC 850 one and C's asctime one); none when the text is none of them.
+std::optional<std::int64_t> LireDateHttp(std::string_view texte);
 
 }  // namespace valdrix

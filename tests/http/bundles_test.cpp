@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <iterator>
+#include <regex>
+#include <set>
+
 
 namespace valdrix {
 namespace {
@@ -149,7 +154,7 @@ TEST_F(BundlesHttp, FilesIgnoringCaseWithTheirTypesAndCacheHeaders) {
   r = Get(port, "/APPLICATION/ACCES/common/Styles.css");
   EXPECT_EQ(r[http::field::content_type], "text/css; charset=utf-8");
   EXPECT_EQ(r[http::field::cache_control], "public, max-age=86400");
-  EXPECT_EQ(r[http::field::last_modified], DateHttp(SecondesCompilation()));
+  EXPECT_EQ(r[http::field::last_modified], DateHttp(SecondesBundles()));
   // "Sun, 06 Nov 1994 08:49:37 GMT": a year after the answer's date.
   const std::string expire(r[http::field::expires]), date(r[http::field::date]);
   ASSERT_EQ(expire.size(), 29u);
@@ -194,16 +199,127 @@ TEST_F(BundlesHttp, DeflateForQualifyingBrowsersOnly) {
   EXPECT_NE(Inflater(r.body()).find("cordova: false"), std::string::npos);
 }
 
-TEST_F(BundlesHttp, ConditionalRequestsOnTheWebSpaceAndContactForm) {
-  const std::map<std::string, std::string> conditionnel{{"If-Modified-Since", "Sat, 01 Jan 2000 00:00:00 GMT"}};
-  for (const char* chemin : {"/APPLICATION/SERVEURWEB/app.js", "/APPLICATION/ABONNEMENT/index.html"}) {
-    const auto r = Get(port, chemin, conditionnel);
-    EXPECT_EQ(r.result_int(), 304) << chemin;
-    EXPECT_TRUE(r.body().empty());
-    EXPECT_EQ(r[http::field::cache_control], "public, max-age=86400");
-    EXPECT_EQ(r[http::field::last_modified], DateHttp(SecondesCompilation()));
+TEST_F(BundlesHttp, ConditionalRequestsOnTheWebSpaceAndContactFormByTheBundlesDate) {
+  const std::int64_t date = SecondesBundles();
+  ASSERT_GT(date, 1700000000);  // when the files were generated, not a fixed value
+  struct Cas {
+    std::string siModifieDepuis;
+    int statut;
+  } cas[] = {{DateHttp(date - 1), 200},
+             {DateHttp(date - 86400 * 400), 200},
+             {DateHttp(date), 304},
+             {DateHttp(date + 3600), 304},
+             {"Thu, 01 Jan 2099 00:00:00 GMT", 304},
+             {"Thursday, 01-Jan-70 00:00:00 GMT", 200},
+             {"demain", 200},
+             {"", 200}};
+  for (const char* chemin : {"/APPLICATION/SERVEURWEB/app.js", "/APPLICATION/ABONNEMENT/common/api.js"}) {
+    const std::string contenu(Get(port, chemin).body());
+    for (const auto& c : cas) {
+      const auto r = Get(port, chemin, {{"If-Modified-Since", c.siModifieDepuis}});
+      EXPECT_EQ(r.result_int(), c.statut) << chemin << " " << c.siModifieDepuis;
+      EXPECT_EQ(r.body(), c.statut == 304 ? "" : contenu) << chemin << " " << c.siModifieDepuis;
+      EXPECT_EQ(r[http::field::cache_control], "public, max-age=86400");
+      EXPECT_EQ(r[http::field::last_modified], DateHttp(date));
+    }
   }
-  EXPECT_EQ(Get(port, "/APPLICATION/BORNE/app.js", conditionnel).result_int(), 200);
+  // What a browser sends back is the date it was given.
+  const auto premier = Get(port, "/APPLICATION/SERVEURWEB/common/styles.css");
+  EXPECT_EQ(Get(port, "/APPLICATION/SERVEURWEB/common/styles.css",
+                {{"If-Modified-Since", std::string(premier[http::field::last_modified])}})
+                .result_int(),
+            304);
+  // The start page stays uncached even when answered 304; "config.js" is filled from the
+  // configuration of the moment, so its date never proves the browser's copy right.
+  const std::map<std::string, std::string> recent{{"If-Modified-Since", DateHttp(date + 3600)}};
+  const auto index = Get(port, "/APPLICATION/ABONNEMENT/index.html", recent);
+  EXPECT_EQ(index.result_int(), 304);
+  EXPECT_EQ(index[http::field::cache_control], "no-cache, no-store, max-age=0, must-revalidate");
+  const auto config = Get(port, "/APPLICATION/SERVEURWEB/config.js", recent);
+  EXPECT_EQ(config.result_int(), 200);
+  EXPECT_NE(config.body().find("idSite"), std::string::npos);
+  // The other applications do not answer conditional requests.
+  EXPECT_EQ(Get(port, "/APPLICATION/BORNE/app.js", recent).result_int(), 200);
+}
+
+// The URLs by which an application loads its own files: the attributes of its start page and the
+// relative specifiers of its modules' imports.
+std::vector<std::string> UrlsPropres(const std::string& texte, const std::regex& forme) {
+  std::vector<std::string> urls;
+  for (auto it = std::sregex_iterator(texte.begin(), texte.end(), forme); it != std::sregex_iterator(); ++it) {
+    urls.push_back((*it)[1]);
+  }
+  return urls;
+}
+
+// "dossier/../common/x.js?v=1" seen from "espace/y.js": "common/x.js".
+std::string CheminDepuis(const std::string& module, const std::string& url) {
+  std::string chemin = url.substr(0, url.find('?'));
+  std::string dossier = module.substr(0, module.rfind('/') == std::string::npos ? 0 : module.rfind('/') + 1);
+  while (true) {
+    if (chemin.rfind("./", 0) == 0) {
+      chemin.erase(0, 2);
+    } else if (chemin.rfind("../", 0) == 0) {
+      chemin.erase(0, 3);
+      dossier.pop_back();
+      dossier.erase(dossier.rfind('/') == std::string::npos ? 0 : dossier.rfind('/') + 1);
+    } else {
+      return dossier + chemin;
+    }
+  }
+}
+
+TEST_F(BundlesHttp, EveryOwnUrlNamesTheVersionAndEveryReachedModuleIsPreloaded) {
+  const std::string version(VersionBundles());
+  ASSERT_EQ(version.size(), 12u);
+  const std::regex attributs(R"re((?:src|href)="([^"#:]+)")re");
+  const std::regex prechargements(R"re(<link rel="modulepreload" href="([^"]+)")re");
+  const std::regex scripts(R"re(<script type="module" src="([^"]+)")re");
+  const std::regex imports(R"re((?:from|import)\s*\(?\s*"(\.\.?/[^"]+)")re");
+  for (const char* prefixe : {"/APPLICATION/BORNE/", "/APPLICATION/ACCES/", "/APPLICATION/SERVEURWEB/",
+                              "/APPLICATION/PLANNING/", "/APPLICATION/ABONNEMENT/"}) {
+    SCOPED_TRACE(prefixe);
+    const std::string page(Get(port, std::string(prefixe) + "index.html").body());
+    const auto propres = UrlsPropres(page, attributs);
+    ASSERT_GE(propres.size(), 4u);  // icon, two style sheets, the script
+    for (const auto& url : propres) EXPECT_TRUE(url.ends_with("?v=" + version)) << url;
+
+    // Every module the start page reaches, through the server as a browser would fetch it.
+    std::set<std::string> atteints;
+    std::vector<std::string> aVoir;
+    for (const auto& url : UrlsPropres(page, scripts)) aVoir.push_back(CheminDepuis("", url));
+    const std::set<std::string> racines(aVoir.begin(), aVoir.end());
+    while (!aVoir.empty()) {
+      const std::string module = aVoir.back();
+      aVoir.pop_back();
+      if (!atteints.insert(module).second) continue;
+      const auto r = Get(port, prefixe + module + "?v=" + version);
+      ASSERT_EQ(r.result_int(), 200) << module;
+      EXPECT_EQ(r[http::field::content_type], "application/javascript; charset=utf-8") << module;
+      for (const auto& url : UrlsPropres(r.body(), imports)) {
+        EXPECT_TRUE(url.ends_with(".js?v=" + version)) << module << ": " << url;
+        aVoir.push_back(CheminDepuis(module, url));
+      }
+    }
+    std::set<std::string> annonces;
+    for (const auto& url : UrlsPropres(page, prechargements)) {
+      EXPECT_TRUE(annonces.insert(CheminDepuis("", url)).second) << "announced twice: " << url;
+    }
+    std::set<std::string> attendus;
+    std::set_difference(atteints.begin(), atteints.end(), racines.begin(), racines.end(),
+                        std::inserter(attendus, attendus.end()));
+    EXPECT_FALSE(attendus.empty());
+    EXPECT_EQ(annonces, attendus);
+
+    // Its icon, where browsers look for it.
+    const auto icone = Get(port, std::string(prefixe) + "favicon.ico?v=" + version);
+    EXPECT_EQ(icone.result_int(), 200);
+    EXPECT_EQ(icone[http::field::content_type], "image/x-icon");
+    EXPECT_EQ(icone.body().substr(0, 4), std::string("\0\0\1\0", 4));
+  }
+  // A page of an earlier version still gets the files: the version only tells caches apart.
+  EXPECT_EQ(Get(port, "/APPLICATION/PLANNING/common/format.js?v=000000000000").body(),
+            TrouverEntreeBundle(Application::Planning, "common/format.js")->Contenu());
 }
 
 TEST_F(BundlesHttp, WebSpaceKeepsTheBuildInTheCookieSession) {

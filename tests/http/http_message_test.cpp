@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 
 namespace valdrix {
 namespace {
@@ -21,6 +24,29 @@ TEST(DateHttp, FixedEnglishFormWhateverTheLocale) {
   std::setlocale(LC_ALL, "fr_FR.UTF-8");  // as the Qt console would; ignored when not installed
   EXPECT_EQ(DateHttp(784111777), "Sun, 06 Nov 1994 08:49:37 GMT");
   std::setlocale(LC_ALL, "C");
+}
+
+TEST(LireDateHttp, TheThreeFormsAsUtcAndNothingElse) {
+  // Read as UTC even where the machine's zone is not.
+  const char* zone = std::getenv("TZ");
+  const std::string ancienneZone = zone ? zone : "";
+  ::setenv("TZ", "EST5", 1);
+  ::tzset();
+  for (const char* texte : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+                            "Sun Nov  6 08:49:37 1994", " Sun, 06 Nov 1994 08:49:37 GMT "}) {
+    EXPECT_EQ(LireDateHttp(texte), 784111777) << texte;
+  }
+  EXPECT_EQ(LireDateHttp(DateHttp(1797220538)), 1797220538);
+  for (const char* texte : {"", "hier", "Sun, 06 Nov 1994", "Sun, 06 Nov 1994 08:49:37 GMT; length=12",
+                            "Sun, 06 Nov 1994 08:49:37 CET", "1994-11-06T08:49:37Z"}) {
+    EXPECT_EQ(LireDateHttp(texte), std::nullopt) << texte;
+  }
+  if (zone) {
+    ::setenv("TZ", ancienneZone.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 TEST(TRequeteHttp, PathParametersAndBodies) {
