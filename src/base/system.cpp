@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <thread>
@@ -131,19 +132,27 @@ std::string NomOrdinateur() {
 
 namespace {
 
-std::string PremiereAdresseInterface() {
+// The IPv4 addresses of this machine's interfaces, loopback included.
+std::vector<std::string> AdressesInterfaces() {
+  std::vector<std::string> adresses;
   ifaddrs* liste = nullptr;
-  if (::getifaddrs(&liste) != 0) return {};
-  std::string trouvee;
-  for (auto* i = liste; i && trouvee.empty(); i = i->ifa_next) {
+  if (::getifaddrs(&liste) != 0) return adresses;
+  for (auto* i = liste; i; i = i->ifa_next) {
     if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
     const auto* a = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
     char texte[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &a->sin_addr, texte, sizeof texte);
-    if (!boost::starts_with(std::string_view(texte), "127.")) trouvee = texte;
+    adresses.emplace_back(texte);
   }
   ::freeifaddrs(liste);
-  return trouvee;
+  return adresses;
+}
+
+std::string PremiereAdresseInterface() {
+  for (const std::string& a : AdressesInterfaces()) {
+    if (!boost::starts_with(a, "127.")) return a;
+  }
+  return {};
 }
 
 }  // namespace
@@ -170,6 +179,14 @@ std::string AdresseIPLocale(const std::string& nom) {
 bool EstAdresseLocale(std::string_view adresse) {
   return adresse == "127.0.0.1" || boost::starts_with(adresse, "10.") ||
          boost::starts_with(adresse, "192.168") || boost::starts_with(adresse, "172.");
+}
+
+bool EstAdresseDuClub(std::string_view adresse) {
+  if (EstAdresseLocale(adresse)) return true;
+  // Interfaces come and go (a lease renewed): asked again at each call, which only callers
+  // outside the private ranges pay.
+  const auto propres = AdressesInterfaces();
+  return std::find(propres.begin(), propres.end(), adresse) != propres.end();
 }
 
 }  // namespace valdrix

@@ -286,7 +286,7 @@ ListeSessions& TListesSessions::Liste(Application application) {
 int TListesSessions::Trouver(Application application, const std::string& idSession,
                              const std::string& adresse) {
   const DescripteurApplication& d = Descripteur(application);
-  if (d.bReseauLocal && !EstAdresseLocale(adresse)) {
+  if (d.bReseauLocal && !EstAdresseDuClub(adresse)) {
     EcrireFichierLog(d.sLibelle + ": session refusée à " + adresse + ", hors du réseau du club");
     return -1;
   }

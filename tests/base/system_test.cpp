@@ -20,6 +20,16 @@ TEST(EstAdresseLocale, PrivateAndLoopbackAddresses) {
   for (const auto& [adresse, attendu] : cas) EXPECT_EQ(EstAdresseLocale(adresse), attendu) << adresse;
 }
 
+TEST(EstAdresseDuClub, LocalAddressesAndThisMachinesOwn) {
+  EXPECT_TRUE(EstAdresseDuClub("127.0.0.1"));
+  EXPECT_TRUE(EstAdresseDuClub("10.1.2.3"));
+  EXPECT_FALSE(EstAdresseDuClub("127.0.0.2"));
+  EXPECT_FALSE(EstAdresseDuClub("8.8.8.8"));
+  // A screen on the server itself, reaching it by its interface address, is at home.
+  const std::string propre = AdresseIPLocale("");
+  EXPECT_TRUE(EstAdresseDuClub(propre)) << propre;
+}
+
 TEST(AdresseIPLocale, ResolvesNamesAndFallsBack) {
   EXPECT_EQ(AdresseIPLocale("localhost"), "127.0.0.1");
   EXPECT_EQ(AdresseIPLocale("no-such-host.invalid"), "127.0.0.1");
