@@ -8,6 +8,7 @@ import { ClientApi, adresseServeur } from "./common/api.js";
 import { afficherEtatServeur, demarrerHorloge } from "./common/page.js";
 import { CanalPoussee, adresseCanaux, portApresReconfiguration } from "./common/websocket.js";
 import { Delais } from "./delais.js";
+import { suivreDefilement } from "./defilement.js";
 import { ligneDisponible, ligneReservation, remplir } from "./seances.js";
 import { TEXTES } from "./textes.js";
 
@@ -82,9 +83,11 @@ function afficherListes(info) {
   const actives = Array.isArray(info.actives) ? info.actives : [];
   const disponibles = Array.isArray(info.disponibles) ? info.disponibles : [];
   const reservees = new Set(actives.filter((s) => !s.annulation).map((s) => String(s.idPlanning)));
+  // The live reservations first; the cancelled ones, kept as short lines, after them.
+  const ordonnees = [...actives.filter((s) => !s.annulation), ...actives.filter((s) => s.annulation)];
   remplir(
     $("actives"),
-    actives.map((s) =>
+    ordonnees.map((s) =>
       ligneReservation(s, {
         // A class already started is only cancelled when the club forces it.
         peutAnnuler: (seance) => options.annulerReservation === true && (seance.estActive || options.forcerAnnulationReservation === true),
@@ -276,6 +279,8 @@ const delais = new Delais({
 });
 
 $("bouton-terminer").addEventListener("click", allerAccueil);
+suivreDefilement($("actives"), TEXTES.suiteListe);
+suivreDefilement($("disponibles"), TEXTES.suiteListe);
 demarrerHorloge($("heure"), $("date"));
 afficherEtatServeur(config, $("etat-serveur"));
 demarrer();

@@ -26,7 +26,22 @@ export function complet(seance) {
   return nombre(seance.place) > 0 && nombre(seance.occupe) >= nombre(seance.place);
 }
 
-function ligne(seance) {
+// The pieces of the details line each hold together ("2 / 12 places" never breaks); the line
+// breaks between them.
+function details(seance) {
+  const pieces = [];
+  if (nombre(seance.duree) > 0) pieces.push(`${nombre(seance.duree)} min`);
+  if (nombre(seance.place) > 0) pieces.push(`${nombre(seance.occupe)} / ${nombre(seance.place)} places`);
+  const el = element("span", "seance-details");
+  pieces.forEach((texte, i) => {
+    if (i) el.append(" · ");
+    el.append(element("span", "insecable", texte));
+  });
+  return el;
+}
+
+// `compacte`: a line reduced to its time, name and marks (a cancelled reservation).
+function ligne(seance, { compacte = false } = {}) {
   const li = element("li", "seance");
   li.dataset.idPlanning = String(seance.idPlanning);
   if (seance.couleur && COULEUR.test(seance.couleur)) li.style.setProperty("--couleur-seance", seance.couleur);
@@ -34,10 +49,7 @@ function ligne(seance) {
   li.append(element("span", "seance-heure", seance.debut));
   const corps = element("div", "seance-corps");
   corps.append(element("span", "seance-libelle", seance.libelle || "Cours"));
-  const details = [];
-  if (nombre(seance.duree) > 0) details.push(`${nombre(seance.duree)} min`);
-  if (nombre(seance.place) > 0) details.push(`${nombre(seance.occupe)} / ${nombre(seance.place)} places`);
-  corps.append(element("span", "seance-details", details.join(" · ")));
+  if (!compacte) corps.append(details(seance));
   const marques = element("div", "seance-marques");
   corps.append(marques);
   li.append(corps);
@@ -46,7 +58,7 @@ function ligne(seance) {
 
 // `actions.annuler(seance)` when the member may cancel it.
 export function ligneReservation(seance, { peutAnnuler, annuler }) {
-  const { li, marques } = ligne(seance);
+  const { li, marques } = ligne(seance, { compacte: Boolean(seance.annulation) });
   li.dataset.idReservation = String(seance.idReservation);
   if (seance.annulation) {
     li.classList.add("annulee");

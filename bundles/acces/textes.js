@@ -7,6 +7,7 @@ export const TEXTES = Object.freeze({
   passageErreur: "Le tourniquet ne s'est pas ouvert : adressez-vous à l'accueil.",
   aucuneReservation: "Aucune réservation aujourd'hui.",
   aucunCours: "Aucun cours ne commence dans les deux prochaines heures.",
+  suiteListe: "Glissez pour voir la suite",
   confirmerReservation: (s) => `Réserver ${s.libelle || "ce cours"} à ${s.debut} ?`,
   confirmerAttente: (s) => `${s.libelle || "Ce cours"} à ${s.debut} est complet. S'inscrire sur la liste d'attente ?`,
   confirmerAnnulation: (s) => `Annuler votre réservation ${s.libelle || ""} de ${s.debut} ?`.replace("  ", " "),
