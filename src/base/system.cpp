@@ -182,7 +182,7 @@ bool EstAdresseLocale(std::string_view adresse) {
 }
 
 bool EstAdresseDuClub(std::string_view adresse) {
-  if (EstAdresseLocale(adresse)) return true;
+  if (EstAdresseLocale(adresse) || boost::starts_with(adresse, "127.")) return true;
   // Interfaces come and go (a lease renewed): asked again at each call, which only callers
   // outside the private ranges pay.
   const auto propres = AdressesInterfaces();

@@ -44,9 +44,9 @@ std::string NomOrdinateur();
 // name resolves to loopback only, as it does on many Linux installs).
 std::string AdresseIPLocale(const std::string& nom);
 bool EstAdresseLocale(std::string_view adresse);
-// The club's network as its devices' applications see it: a local address, or one of this
-// machine's own (a screen run on the server itself reaches it by its interface address, whatever
-// network that is on).
+// The club's network as its devices' applications see it: a local address, or this machine
+// itself (any loopback address, or one of its interfaces' addresses: a screen run on the server
+// reaches it by its interface address, whatever network that is on).
 bool EstAdresseDuClub(std::string_view adresse);
 
 }  // namespace valdrix

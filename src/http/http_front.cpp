@@ -149,7 +149,7 @@ void PreparerJSON(const TRequeteHttp& requete, Traitement& traitement, ContexteF
     idSession = enAttente->commande.IdSession();
     if (const DescripteurApplication* d =
             contexte.sessions.DescripteurCommande(enAttente->commande.Type(), documentMaj)) {
-      if (d->bReseauLocal && !EstAdresseDuClub(requete.sAdresseClient)) {
+      if (d->bReseauLocal && !contexte.sessions.DuReseauClub(requete.sAdresseClient)) {
         // The club's devices only: the rest of the world is not told these commands exist.
         EcrireFichierLog(d->sLibelle + ": commande " + std::to_string(enAttente->commande.TypeRecu()) +
                          " refusée à " + requete.sAdresseClient + ", hors du réseau du club");

@@ -227,6 +227,11 @@ TListesSessions::TListesSessions() {
     descripteurs_[static_cast<std::size_t>(a)] = DescripteurDeBase(static_cast<Application>(a));
   }
   for (auto& l : listes_) l = std::make_unique<ListeSessions>([this] { Signaler(); });
+  reseauClub_ = [](std::string_view adresse) { return EstAdresseDuClub(adresse); };
+}
+
+void TListesSessions::DefinirReseauClub(std::function<bool(std::string_view)> reseauClub) {
+  reseauClub_ = std::move(reseauClub);
 }
 
 void TListesSessions::Enregistrer(DescripteurApplication descripteur) {
@@ -286,7 +291,7 @@ ListeSessions& TListesSessions::Liste(Application application) {
 int TListesSessions::Trouver(Application application, const std::string& idSession,
                              const std::string& adresse) {
   const DescripteurApplication& d = Descripteur(application);
-  if (d.bReseauLocal && !EstAdresseDuClub(adresse)) {
+  if (d.bReseauLocal && !DuReseauClub(adresse)) {
     EcrireFichierLog(d.sLibelle + ": session refusée à " + adresse + ", hors du réseau du club");
     return -1;
   }

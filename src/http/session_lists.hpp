@@ -165,6 +165,11 @@ class TListesSessions {
   // Null for a type no application takes.
   const DescripteurApplication* DescripteurCommande(int type, std::string_view documentMaj) const;
 
+  // Which callers are the club's network, for the applications whose descriptor says so;
+  // `EstAdresseDuClub` unless set (tests of callers from outside, which loopback cannot give).
+  void DefinirReseauClub(std::function<bool(std::string_view adresse)> reseauClub);
+  bool DuReseauClub(std::string_view adresse) const { return reseauClub_(adresse); }
+
   // Called with the new counts whenever a session is created (from request threads).
   void AbonnerCompte(std::function<void(const CompteSessions&)> surCompte);
 
@@ -192,6 +197,7 @@ class TListesSessions {
   std::array<std::unique_ptr<ListeSessions>, NOMBRE_APPLICATIONS> listes_;
   std::mutex verrouAbonne_;
   std::function<void(const CompteSessions&)> surCompte_;
+  std::function<bool(std::string_view)> reseauClub_;
 };
 
 }  // namespace valdrix

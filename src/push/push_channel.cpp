@@ -243,7 +243,7 @@ class ClientWebSocket : public std::enable_shared_from_this<ClientWebSocket> {
 
 void Ecoute::SurAccepte(tcp::socket socket) {
   const std::string adresse = AdresseDistante(socket);
-  if (!EstAdresseDuClub(adresse)) {
+  if (!limites.reseauClub(adresse)) {
     // What the screens are told (members at the reader, their bookings) stays in the club.
     EcrireFichierLog("WebSocket " + std::to_string(port) + ": connexion refusée à " + adresse +
                      ", hors du réseau du club");

@@ -10,6 +10,7 @@
 // shared by all clients; each client queues it and keeps one write in flight, so a slow browser
 // never holds up the others.
 
+#include "base/system.hpp"
 #include "http/applications.hpp"
 
 #include <boost/asio/io_context.hpp>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace valdrix {
 
@@ -33,6 +35,9 @@ struct LimitesWebSocket {
   // A silent client is pinged after half of this and cut after all of it without an answer, so
   // a kiosk unplugged from the network does not stay counted as listening.
   std::chrono::milliseconds delaiInactivite{30000};
+  // Who may listen: the club's network (tests of callers from outside narrow it, since loopback
+  // cannot give an outside address).
+  std::function<bool(std::string_view adresse)> reseauClub = [](std::string_view a) { return EstAdresseDuClub(a); };
 };
 
 // What a failed bind says first. The planning TV skips these in its log: with a hundred ports to

@@ -23,8 +23,9 @@ TEST(EstAdresseLocale, PrivateAndLoopbackAddresses) {
 TEST(EstAdresseDuClub, LocalAddressesAndThisMachinesOwn) {
   EXPECT_TRUE(EstAdresseDuClub("127.0.0.1"));
   EXPECT_TRUE(EstAdresseDuClub("10.1.2.3"));
-  EXPECT_FALSE(EstAdresseDuClub("127.0.0.2"));
+  EXPECT_TRUE(EstAdresseDuClub("127.0.0.2"));  // loopback is this machine, whatever the address
   EXPECT_FALSE(EstAdresseDuClub("8.8.8.8"));
+  EXPECT_FALSE(EstAdresseDuClub("128.0.0.1"));
   // A screen on the server itself, reaching it by its interface address, is at home.
   const std::string propre = AdresseIPLocale("");
   EXPECT_TRUE(EstAdresseDuClub(propre)) << propre;

@@ -248,8 +248,11 @@ TEST_F(Front, KioskPicturesAndVideosOutsideTheBundle) {
   EXPECT_EQ(partage->creations, 1);
 }
 
-// 127.0.0.2 is not the club's network: the device applications do not exist for it.
+// The device applications do not exist for callers outside the club's network.
 TEST_F(Front, DeviceApplicationsAnswerOnlyTheClubNetwork) {
+  // Loopback is this machine and so the club's; narrowed to the private ranges, 127.0.0.2 is a
+  // caller from outside.
+  serveur.Http().Sessions().DefinirReseauClub([](std::string_view a) { return EstAdresseLocale(a); });
   const std::string dehors = "127.0.0.2";
   for (const char* commande : {R"({"type":30001})", R"({"type":30005})", R"({"type":10002})",
                                R"({"type":50001,"idSession":"127.0.0.1"})", R"({"type":50002})",

@@ -127,7 +127,7 @@ TEST(TListesSessions, DevicesOutsideTheClubNetworkGetNoSession) {
   EnregistrerEssai(listes, f);
   for (const Application a : {Application::Borne, Application::Acces, Application::Planning}) {
     EXPECT_EQ(listes.Trouver(a, "", "8.8.8.8"), -1);
-    EXPECT_EQ(listes.Trouver(a, "", "127.0.0.2"), -1);
+    EXPECT_EQ(listes.Trouver(a, "", "198.51.100.7"), -1);
   }
   EXPECT_EQ(partage->creations, 0);
   // The contact form is the public's.

@@ -232,12 +232,16 @@ TEST_F(CanalPoussee, GarbageIsLoggedAndTheChannelGoesOn) {
 }
 
 TEST_F(CanalPoussee, OnlyTheClubNetworkListensAndItsComingsAndGoingsAreKept) {
-  TServeurWebSocket canal(reseau_);
+  // Loopback is this machine and so the club's; narrowed to the private ranges, 127.0.0.2 is a
+  // caller from outside.
+  LimitesWebSocket limites;
+  limites.reseauClub = [](std::string_view a) { return EstAdresseLocale(a); };
+  TServeurWebSocket canal(reseau_, limites);
   const int port = OuvrirPortWebSocket(canal, PortLibre(), 10, nullptr);
   EXPECT_FALSE(canal.Activite().bClientConnecte);
   EXPECT_EQ(canal.Activite().derniere.Jours(), 0.0);
 
-  // 127.0.0.2 stands for a caller outside the club: closed before the handshake, and logged.
+  // Closed before the handshake, and logged.
   EXPECT_THROW(ClientWS(port, true, "127.0.0.2"), std::exception);
   EXPECT_NE(Journal().find("connexion refusée à 127.0.0.2"), std::string::npos) << Journal();
   EXPECT_EQ(canal.NombreClients(), 0u);

@@ -202,8 +202,8 @@ class ServeurEssai {
   std::unique_ptr<TServeurHttp> http_;
 };
 
-// A socket connected to the server from `source`: 127.0.0.1 is the club's own network, while
-// another loopback address such as 127.0.0.2 stands for a caller from outside.
+// A socket connected to the server from `source`, any loopback address: where a test narrows
+// the club's network to the private ranges, 127.0.0.2 stands for a caller from outside.
 inline void ConnecterDepuis(tcp::socket& socket, std::uint16_t port, const std::string& source) {
   socket.open(tcp::v4());
   socket.bind(tcp::endpoint(asio::ip::make_address(source), 0));

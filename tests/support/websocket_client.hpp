@@ -25,9 +25,8 @@ namespace valdrix::test {
 
 class ClientWS {
  public:
-  // Connects to ws://127.0.0.1:<port>/ from `source` (another loopback address such as
-  // 127.0.0.2 stands for a caller outside the club) and completes the handshake; throws when it
-  // cannot.
+  // Connects to ws://127.0.0.1:<port>/ from `source` (any loopback address) and completes the
+  // handshake; throws when it cannot.
   explicit ClientWS(int port, bool lire = true, const std::string& source = "127.0.0.1") : ws_(ioc_) {
     namespace asio = boost::asio;
     using tcp = asio::ip::tcp;
