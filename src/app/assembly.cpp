@@ -35,9 +35,11 @@ SousSystemes AssemblerSousSystemes(const ContexteProgramme& contexte) {
   auto http = std::make_unique<TServeurHttp>(reseau, contexte.travail);
   TListesSessions& sessions = http->Sessions();
   // The members' web space, with the payment notification and the documents, and the contact form.
+  // Both take log-ins by personal code: one count of failures for the two.
   const auto reglages = std::make_shared<const TReglagesServeurWeb>(LireReglagesServeurWeb());
-  sessions.Enregistrer(DescripteurServeurWeb(reglages));
-  sessions.Enregistrer(DescripteurFicheContact(reglages));
+  const auto protections = std::make_shared<TProtectionsConnexion>();
+  sessions.Enregistrer(DescripteurServeurWeb(reglages, protections));
+  sessions.Enregistrer(DescripteurFicheContact(reglages, protections));
   // The interactive kiosks, with the cards presented at the club's readers pushed to them.
   sessions.Enregistrer(DescripteurBorne(FabriqueBorne(reseau, hub)));
   // The screens beside the turnstiles, with the cards presented at their readers, and the

@@ -5,11 +5,18 @@
 #include "base/log.hpp"
 #include "base/value_helpers.hpp"
 
+#include <sys/random.h>
+
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace valdrix {
@@ -26,8 +33,78 @@ bool NomSur(const std::string& nom) {
          nom.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
 }
 
+// The part of a picture's name that stands for its id. Drawn from the system's secure random
+// source so that nobody can walk the members' photos by counting ids; kept for the life of the
+// program so a picture is still written once and every answer names the same file.
+class NomsAleatoires {
+ public:
+  // The part already drawn for this picture, or nullopt.
+  std::optional<std::string> Trouver(std::string_view prefixe, std::int64_t id) const {
+    const std::lock_guard<std::mutex> verrou(mutex_);
+    const auto it = noms_.find({std::string(prefixe), id});
+    if (it == noms_.end()) return std::nullopt;
+    return it->second;
+  }
+
+  // The part of this picture, drawn on first use; nullopt when the random source fails.
+  std::optional<std::string> Obtenir(std::string_view prefixe, std::int64_t id) {
+    const std::lock_guard<std::mutex> verrou(mutex_);
+    auto [it, nouveau] = noms_.try_emplace({std::string(prefixe), id});
+    if (nouveau) {
+      std::optional<std::string> tire = Tirer();
+      if (!tire) {
+        noms_.erase(it);
+        return std::nullopt;
+      }
+      it->second = std::move(*tire);
+    }
+    return it->second;
+  }
+
+ private:
+  // 128 bits in lower-case hexadecimal: the HTTP front may look a path up in lower case.
+  static std::optional<std::string> Tirer() {
+    std::array<unsigned char, 16> octets{};
+    std::size_t lus = 0;
+    while (lus < octets.size()) {
+      const ssize_t n = getrandom(octets.data() + lus, octets.size() - lus, 0);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return std::nullopt;
+      }
+      lus += static_cast<std::size_t>(n);
+    }
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string texte;
+    texte.reserve(2 * octets.size());
+    for (const unsigned char o : octets) {
+      texte += HEX[o >> 4];
+      texte += HEX[o & 0x0F];
+    }
+    return texte;
+  }
+
+  mutable std::mutex mutex_;
+  std::map<std::pair<std::string, std::int64_t>, std::string> noms_;
+};
+
+NomsAleatoires& Noms() {
+  static NomsAleatoires noms;
+  return noms;
+}
+
+std::string NomAvecPart(std::string_view prefixe, const std::string& part, std::string_view extension) {
+  return std::string(prefixe) + part + std::string(extension);
+}
+
+// The name of a picture to export; empty when no random part could be drawn.
 std::string NomImage(std::string_view prefixe, std::string_view extension, std::int64_t id) {
-  return std::string(prefixe) + std::to_string(id) + std::string(extension);
+  const std::optional<std::string> part = Noms().Obtenir(prefixe, id);
+  if (!part) {
+    EcrireFichierLog("image export: the system's random source failed");
+    return std::string();
+  }
+  return NomAvecPart(prefixe, *part, extension);
 }
 
 // The folders a picture may live in, working folder first; the cache only when set.
@@ -135,7 +212,10 @@ std::string ExporterImageJSON(const ChampImage& champ, std::string_view prefixe,
 }
 
 bool ImageEnCache(std::string_view prefixe, std::string_view extension, std::int64_t id) {
-  const std::string nom = NomImage(prefixe, ExtensionNormale(extension), id);
+  // A picture this program has not named yet was not exported by it.
+  const std::optional<std::string> part = Noms().Trouver(prefixe, id);
+  if (!part) return false;
+  const std::string nom = NomAvecPart(prefixe, *part, ExtensionNormale(extension));
   if (!NomSur(nom)) return false;
   for (const fs::path& dossier : Dossiers()) {
     if (Present(dossier / nom)) return true;

@@ -1,7 +1,9 @@
 #pragma once
 // Pictures stored in the database handed to the browsers as files: written once into the working
-// folder (or the cache folder when one is set) under <prefix><id><extension>, then served by the
-// HTTP front under "/<name>".
+// folder (or the cache folder when one is set) under <prefix><random part><extension>, then served
+// by the HTTP front under "/<name>". The random part (128 bits, lower-case hexadecimal) is drawn
+// once per prefix and id for the life of the program: the name cannot be worked out from the id,
+// so the folder served to anyone does not hand out the members' photos by counting.
 
 #include <nlohmann/json.hpp>
 
@@ -33,7 +35,7 @@ nlohmann::ordered_json ValeurImageJSON(const ChampImage& champ, std::string_view
 std::string ExporterImageJSON(const ChampImage& champ, std::string_view prefixe,
                               std::string_view extension, bool bSupprimer, std::int64_t id);
 
-// Whether the picture was already exported to the working or the cache folder.
+// Whether the picture was already exported by this program to the working or the cache folder.
 bool ImageEnCache(std::string_view prefixe, std::string_view extension, std::int64_t id);
 
 }  // namespace valdrix

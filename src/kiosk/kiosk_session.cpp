@@ -5,6 +5,7 @@
 #include "base/json_helpers.hpp"
 #include "base/log.hpp"
 #include "base/system.hpp"
+#include "base/value_helpers.hpp"
 #include "db/centres.hpp"
 #include "db/hardware.hpp"
 #include "db/personal_code.hpp"
@@ -69,7 +70,16 @@ std::string ProgrammeAssistanceInutilisable(const std::string& programme) {
 TBorneInteractive::Dependances Completer(TBorneInteractive::Dependances d) {
   if (!d.arreterProcessus) d.arreterProcessus = ArreterProcessus;
   if (!d.lancerProgramme) d.lancerProgramme = LancerProgramme;
+  if (!d.limiteurConnexion) d.limiteurConnexion = std::make_shared<TLimiteurTentatives>(REGLE_CONNEXION_MEMBRE);
   return d;
+}
+
+// The member a log-in names: by number when the identifier reads as one (the lookup takes it
+// as the member's number too), else by e-mail.
+std::string CleMembre(const std::string& identifiant) {
+  if (const auto numero = LireEntier(identifiant)) return "numero:" + std::to_string(*numero);
+  // No stored e-mail is longer: a longer text is kept short, not in full, while it is counted.
+  return "email:" + MajusculesUtf8(identifiant).substr(0, 200);
 }
 
 }  // namespace
@@ -328,11 +338,22 @@ std::optional<std::string> TBorneInteractive::ConnexionClient(int type, const or
     std::lock_guard verrou(verrou_);
     ClientConnecte_ = TEnr_InformationClient{};
   }
+  // Kiosks stand in the club: only the member is counted, never the kiosk's address.
+  TLimiteurTentatives& limiteur = *dependances_.limiteurConnexion;
+  const std::string cle = CleMembre(*email);
+  if (limiteur.Refuser(cle)) return Reponse(BORNE_AUCUN_CLIENT, type);
   try {
     TOperation op(ModeTransaction::Lecture);
     const auto membre =
         ChercherMembreParCode(op.sql(), *email, {MD5Texte(MajusculesUtf8(*code)), MD5Texte(*code)});
-    if (!membre) return Reponse(BORNE_AUCUN_CLIENT, type);
+    if (!membre) {
+      if (limiteur.Compter(cle)) {
+        EcrireFichierLog("Borne.ConnexionClient: trop d'échecs (" + cle + "), tentatives refusées pendant " +
+                         std::to_string(limiteur.RefusRestant(cle).count()) + " s");
+      }
+      return Reponse(BORNE_AUCUN_CLIENT, type);
+    }
+    limiteur.Oublier(cle);
     const ordered_json photo =
         ValeurImageJSON(membre->photo, "client", membre->sExtension, true, membre->client.ID);
     const ordered_json m = MembresClient(membre->client, photo, true);
@@ -470,6 +491,10 @@ void TBorneInteractive::LogUtilisation(int code, const std::optional<std::string
 
 FabriqueSession FabriqueBorne(boost::asio::io_context& reseau, std::shared_ptr<THubEvenements> hub,
                               TBorneInteractive::Dependances dependances) {
+  // One count of failed log-ins for every kiosk: a member is not guessed kiosk after kiosk.
+  if (!dependances.limiteurConnexion) {
+    dependances.limiteurConnexion = std::make_shared<TLimiteurTentatives>(REGLE_CONNEXION_MEMBRE);
+  }
   return [&reseau, hub = std::move(hub), dependances](const ContexteSession& ctx) {
     auto borne = std::make_shared<TBorneInteractive>(reseau, dependances);
     borne->Placer(ctx.idSession, ctx.iPortWebSocket, ctx.iSlot);

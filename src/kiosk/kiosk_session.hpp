@@ -9,6 +9,7 @@
 // fields below are guarded by `verrou_`, which is never held across a database call; the push
 // channel is thread-safe.
 
+#include "base/attempt_limiter.hpp"
 #include "base/translations.hpp"
 #include "http/command.hpp"
 #include "http/http_message.hpp"
@@ -58,6 +59,9 @@ class TBorneInteractive final : public ISessionApplication, public IAbonneEvenem
     std::function<bool(const std::filesystem::path& programme, const std::vector<std::string>& args)>
         lancerProgramme;
     LimitesWebSocket limitesWebSocket;
+    // Failed log-ins by code, counted per member across every kiosk (FabriqueBorne gives its
+    // sessions one; none: the session's own).
+    std::shared_ptr<TLimiteurTentatives> limiteurConnexion;
   };
 
   explicit TBorneInteractive(boost::asio::io_context& reseau);
@@ -71,6 +75,7 @@ class TBorneInteractive final : public ISessionApplication, public IAbonneEvenem
 
   void TraiterRequete(const TRequeteHttp& ARequestInfo, TReponseHttp& AResponseInfo,
                       const TCommandeRecue& commande) override;
+  ActivitePoussee Poussee() const override { return webSocket_.Activite(); }
   // One command; the answer's body, or nullopt when the command answers nothing.
   std::optional<std::string> Repondre(const TCommandeRecue& commande);
   // The same from a command's JSON object, its "type" read as the front reads it.

@@ -239,11 +239,15 @@ TResultatWeb ModifierMDP(TServeurWeb& web, const ParametresWeb& p) {
     confirmation.clear();
     resultat = INVALID_ID;
   }
-  if (MajusculesUtf8(email) != MajusculesUtf8(web.unClient.Email)) {
+  // The e-mail confirms whose code changes; a member whose record has none (who logs in by
+  // number) confirms with none.
+  const std::string emailFiche(Rogner(web.unClient.Email));
+  if (MajusculesUtf8(email) != MajusculesUtf8(emailFiche)) {
     resultat = PROVIDED_EMAIL_DOESNT_MATCH_THE_CLIENT_EMAIL;
   }
   // A new code must not be empty: nobody could log in with it.
-  if (email.empty() || (code.empty() && nouveau.empty() && confirmation.empty()) || nouveau.empty()) {
+  if ((email.empty() && !emailFiche.empty()) || (code.empty() && nouveau.empty() && confirmation.empty()) ||
+      nouveau.empty()) {
     resultat = INVALID_LOGIN_STRUCTURE;
   }
   if (nouveau != confirmation) resultat = INVALID_PASSWORD_CONFIRMATION;

@@ -13,16 +13,23 @@ std::shared_ptr<const TReglagesServeurWeb> Reglages(std::shared_ptr<const TRegla
   return reglages ? std::move(reglages) : std::make_shared<const TReglagesServeurWeb>(LireReglagesServeurWeb());
 }
 
+std::shared_ptr<TProtectionsConnexion> Protections(std::shared_ptr<TProtectionsConnexion> protections) {
+  return protections ? std::move(protections) : std::make_shared<TProtectionsConnexion>();
+}
+
 // The web space's list holds only the sessions its lookup made.
 TServeurWeb& Web(ISessionApplication& objet) { return static_cast<TServeurWeb&>(objet); }
 
 }  // namespace
 
-DescripteurApplication DescripteurServeurWeb(std::shared_ptr<const TReglagesServeurWeb> reglages) {
+DescripteurApplication DescripteurServeurWeb(std::shared_ptr<const TReglagesServeurWeb> reglages,
+                                             std::shared_ptr<TProtectionsConnexion> protections) {
   reglages = Reglages(std::move(reglages));
+  protections = Protections(std::move(protections));
   DescripteurApplication d = DescripteurDeBase(Application::ServeurWeb);
-  d.recherchePropre = [reglages](ListeSessions& liste, const std::string& idSession, const std::string& adresse) {
-    return GetIndiceSessionServeurWEB(liste, idSession, adresse, reglages);
+  d.recherchePropre = [reglages, protections](ListeSessions& liste, const std::string& idSession,
+                                              const std::string& adresse) {
+    return GetIndiceSessionServeurWEB(liste, idSession, adresse, reglages, protections);
   };
   // The gateway's notification goes to every web session; the one that holds the payment
   // records it.
@@ -39,11 +46,13 @@ DescripteurApplication DescripteurServeurWeb(std::shared_ptr<const TReglagesServ
   return d;
 }
 
-DescripteurApplication DescripteurFicheContact(std::shared_ptr<const TReglagesServeurWeb> reglages) {
+DescripteurApplication DescripteurFicheContact(std::shared_ptr<const TReglagesServeurWeb> reglages,
+                                               std::shared_ptr<TProtectionsConnexion> protections) {
   reglages = Reglages(std::move(reglages));
+  protections = Protections(std::move(protections));
   DescripteurApplication d = DescripteurDeBase(Application::Abonnement);
-  d.fabrique = [reglages](const ContexteSession& ctx) {
-    auto web = std::make_shared<TServeurWeb>(reglages);
+  d.fabrique = [reglages, protections](const ContexteSession& ctx) {
+    auto web = std::make_shared<TServeurWeb>(reglages, protections);
     web->SessionActive.iIndiceServeurWeb = ctx.iSlot;
     const std::string id = web->SessionActive.ID;
     return SessionCreee{std::move(web), id};

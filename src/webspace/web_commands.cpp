@@ -2,6 +2,7 @@
 
 #include "webspace/web_account.hpp"
 #include "webspace/web_login.hpp"
+#include "webspace/web_reference_lists.hpp"
 #include "webspace/web_server.hpp"
 
 #include <array>
@@ -48,7 +49,7 @@ constexpr std::array COMMANDES{
     TCommandeWeb{20036, "RETRAIT_DE_POINT_DUN_CLIENT", M, nullptr},
     TCommandeWeb{20101, "CIVILITE", O, nullptr},
     TCommandeWeb{20102, "PROFESSION", O, nullptr},
-    TCommandeWeb{20103, "VILLE", O, nullptr},
+    TCommandeWeb{20103, "VILLE", O, &ListerVilles},
     TCommandeWeb{20104, "SITUATION_FAMILIALE", O, nullptr},
     TCommandeWeb{20105, "EMPLOYE", O, nullptr},
     TCommandeWeb{20106, "GROUPE_CLIENT", O, nullptr},

@@ -158,8 +158,8 @@ ordered_json ConfigurationPages(const TPagesServeurWeb& pages, const TEnr_Client
   return configuration;
 }
 
-std::optional<ordered_json> ConfigurationApplication(const TEnr_CentreServeurweb& centre,
-                                                     int iIndiceCentre) {
+std::optional<ordered_json> ConfigurationApplication(const TEnr_CentreServeurweb& centre, int iIndiceCentre,
+                                                     const std::function<std::string()>& documentCondition) {
   auto horaire = Horaire();
   if (!horaire) return std::nullopt;
   const TEnr_Centre* c = CentreIndice(iIndiceCentre);
@@ -169,9 +169,11 @@ std::optional<ordered_json> ConfigurationApplication(const TEnr_CentreServeurweb
   ordered_json r = ordered_json::object();
   if (Majuscules(centre.sFichierCondition.substr(0, 4)) == "HTTP") {
     r["conditionVente"] = centre.sFichierCondition;
+  } else if (std::error_code ec; !centre.sFichierCondition.empty() &&
+                                 std::filesystem::is_regular_file(centre.sFichierCondition, ec)) {
+    // The server's own path stays on the server: the browser gets a name of its session.
+    r["conditionVente"] = documentCondition();
   } else {
-    // A terms-of-sale file is handed out as a document of the session once documents are
-    // served; until then the browser shows none.
     r["conditionVente"] = nullptr;
   }
   r["multiEtablissement"] = centre.PlanningMultiSite;

@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
+#include <string>
 
 namespace valdrix {
 
@@ -21,8 +23,10 @@ bool LireConfigurationServeurWeb(TEnr_CentreServeurweb& centre, TPagesServeurWeb
 nlohmann::ordered_json ConfigurationPages(const TPagesServeurWeb& pages, const TEnr_Client& client);
 
 // The payload of 21010 for the centre at `iIndiceCentre`; nullopt when the opening hours could
-// not be read (logged).
-std::optional<nlohmann::ordered_json> ConfigurationApplication(const TEnr_CentreServeurweb& centre,
-                                                               int iIndiceCentre);
+// not be read (logged). `documentCondition` registers the terms of sale as a document of the
+// session and gives its name; it is called only when they are a file that exists.
+std::optional<nlohmann::ordered_json> ConfigurationApplication(
+    const TEnr_CentreServeurweb& centre, int iIndiceCentre,
+    const std::function<std::string()>& documentCondition);
 
 }  // namespace valdrix

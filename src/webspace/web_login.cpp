@@ -2,6 +2,7 @@
 
 #include "base/json_helpers.hpp"
 #include "base/log.hpp"
+#include "base/system.hpp"
 #include "base/translations.hpp"
 #include "base/value_helpers.hpp"
 #include "db/date_texts.hpp"
@@ -50,6 +51,42 @@ void EnregistrerSession(TServeurWeb& web) {
   s.idEmploye = c.idEmploye;
 }
 
+// The counts a log-in attempt belongs to: the member as identified (by e-mail and by number,
+// both when both are sent, as the lookup takes either) and the caller's address when it is
+// outside the club's network.
+struct ClesTentative {
+  std::vector<std::string> membre;
+  std::string adresse;  // "" for a local caller
+};
+
+ClesTentative ClesDe(const std::string& emailMajuscules, std::int64_t idClient, const std::string& adresse) {
+  ClesTentative c;
+  // No stored e-mail is longer: a longer text is kept short, not in full, while it is counted.
+  if (!emailMajuscules.empty()) c.membre.push_back("email:" + emailMajuscules.substr(0, 200));
+  if (idClient != -1) c.membre.push_back("numero:" + std::to_string(idClient));
+  if (!adresse.empty() && !EstAdresseLocale(adresse)) c.adresse = adresse;
+  return c;
+}
+
+// A member or address under refusal is answered as a wrong code, without looking at the code.
+bool TentativeRefusee(TProtectionsConnexion& p, const ClesTentative& c) {
+  bool refusee = false;
+  for (const std::string& cle : c.membre) refusee = p.membres.Refuser(cle) || refusee;
+  if (!c.adresse.empty()) refusee = p.adresses.Refuser(c.adresse) || refusee;
+  return refusee;
+}
+
+void CompterEchec(TProtectionsConnexion& p, const ClesTentative& c) {
+  const auto signaler = [](TLimiteurTentatives& limiteur, const std::string& cle) {
+    EcrireFichierLog("ServeurWeb.Identification: trop d'échecs (" + cle + "), tentatives refusées pendant " +
+                     std::to_string(limiteur.RefusRestant(cle).count()) + " s");
+  };
+  for (const std::string& cle : c.membre) {
+    if (p.membres.Compter(cle)) signaler(p.membres, cle);
+  }
+  if (!c.adresse.empty() && p.adresses.Compter(c.adresse)) signaler(p.adresses, "adresse " + c.adresse);
+}
+
 std::optional<TEnr_DemandeurCode> DemandeurInternet(const std::string& emailMajuscules) {
   try {
     TOperation op(ModeTransaction::Lecture);
@@ -81,6 +118,22 @@ void PreparerJeton(TEnr_DemandeurCode& d, DateHeure maintenant) {
   TOperation op(ModeTransaction::Ecriture);
   EnregistrerJeton(op.sql(), d);
   op.Valider();
+}
+
+TEnr_ModeleEmail ModeleRecuperation() {
+  TOperation op(ModeTransaction::Lecture);
+  return LireModeleRecuperation(op.sql());
+}
+
+// Nobody has this address: the answer is the one a member gets, so that it does not tell who
+// is a member, and nothing is sent. The request counts as a member's would, so that the hourly
+// limit does not tell either.
+TResultatWeb DemandeSansDestinataire(TLimiteurTentatives& demandes, const std::string& emailMajuscules) {
+  if (ModeleRecuperation().sMessage.empty()) return {INVALID_ID};
+  EcrireFichierLog("ServeurWeb.DemandeDeCode: aucune fiche n'a cette adresse, rien n'est envoyé");
+  // No stored e-mail is longer: a longer text is kept short, not in full, while it is counted.
+  demandes.Compter(emailMajuscules.substr(0, 200));
+  return {NO_ERROR};
 }
 
 std::string Remplacer(std::string texte, const TEnr_DemandeurCode& d, const std::string& lien,
@@ -120,9 +173,17 @@ TResultatWeb Identification(TServeurWeb& web, const ParametresWeb& p) {
   if ((email.empty() && idClient == -1) || code.empty()) return {INVALID_LOGIN_STRUCTURE};
 
   TResultatWeb r;
+  const std::string emailMajuscules = MajusculesUtf8(email);
+  TProtectionsConnexion& protections = web.Protections();
+  const ClesTentative cles = ClesDe(emailMajuscules, idClient, web.AdresseClient());
+  if (TentativeRefusee(protections, cles)) {
+    web.Deconnecter(true);
+    r.idErreur = INVALID_LOGIN;
+    AjouterStatutTelephone(r.charge);
+    return r;
+  }
   try {
     TOperation op(ModeTransaction::Lecture);
-    const std::string emailMajuscules = MajusculesUtf8(email);
     std::optional<TEnr_Client> client = IdentifierClient(op.sql(), emailMajuscules, idClient, code);
     if (client) {
       if (client->TypeClient == TYPE_CLIENT_EMPLOYE) client->lstDroits = LireDroits(op.sql(), client->idEmploye);
@@ -131,12 +192,16 @@ TResultatWeb Identification(TServeurWeb& web, const ParametresWeb& p) {
       client = IdentifierClientInternet(op.sql(), emailMajuscules, idClient, code);
     }
     if (!client) {
+      CompterEchec(protections, cles);
       web.Deconnecter(true);
       r.idErreur = INVALID_LOGIN;
       AjouterStatutTelephone(r.charge);
       return r;
     }
     web.unClient = std::move(*client);
+    // The member starts afresh; an address's failures stay, so that one good account cannot
+    // wash the guesses made from the same place.
+    for (const std::string& cle : cles.membre) protections.membres.Oublier(cle);
   } catch (const std::exception& e) {
     EcrireFichierLog("ServeurWeb.Identification: " + MessageErreurSql(e));
     web.Deconnecter(false);
@@ -158,11 +223,21 @@ TResultatWeb DemandeDeCode(TServeurWeb& web, const ParametresWeb& p) {
     return {INVALID_ID};
   }
   if (!VerifierEmail(email)) return {INVALID_ID};
-  // Longer than the column: nobody has it.
-  if (NombreCaracteres(email) > LONGUEUR_EMAIL_BASE) return {INVALID_LOGIN};
+  const TReglagesServeurWeb& reglages = web.Reglages();
+  // Without the page the link leads to, a mail would promise what nobody can do: the member is
+  // sent to the front desk (the page says so for this code), as when the club has no template.
+  if (reglages.sPageCode.empty()) {
+    EcrireFichierLog("ServeurWeb.DemandeDeCode: aucune page pour choisir un nouveau code "
+                     "(ServeurWebPageCode, section [Valdrix] de brenkKR4.conf): demande refusée");
+    return {INVALID_ID};
+  }
   const std::string emailMajuscules = MajusculesUtf8(email);
+  TLimiteurTentatives& demandes = web.Protections().demandesCode;
+  if (demandes.Refuser(emailMajuscules.substr(0, 200))) return {INVALID_ID};
   const DateHeure maintenant = DateHeure::Maintenant();
   try {
+    // Longer than the column: nobody has it.
+    if (NombreCaracteres(email) > LONGUEUR_EMAIL_BASE) return DemandeSansDestinataire(demandes, emailMajuscules);
     std::optional<TEnr_DemandeurCode> d;
     {
       TOperation op(ModeTransaction::Lecture);
@@ -172,19 +247,14 @@ TResultatWeb DemandeDeCode(TServeurWeb& web, const ParametresWeb& p) {
       if (d->sCode.empty()) DonnerCodeParDefaut(*d);
     } else {
       d = DemandeurInternet(emailMajuscules);
-      if (!d) return {INVALID_LOGIN};
+      if (!d) return DemandeSansDestinataire(demandes, emailMajuscules);
       EcrireFichierLog("Client Internet");
       EcrireFichierLog("Client Internet (" + std::to_string(d->client.idClient) + ")");
     }
     PreparerJeton(*d, maintenant);
 
-    TEnr_ModeleEmail modele;
-    {
-      TOperation op(ModeTransaction::Lecture);
-      modele = LireModeleRecuperation(op.sql());
-    }
+    const TEnr_ModeleEmail modele = ModeleRecuperation();
     if (modele.sMessage.empty()) return {INVALID_ID};
-    const TReglagesServeurWeb& reglages = web.Reglages();
     const std::string lien = reglages.sPageCode + reglages.sCodeClient + "/setPassword?token=" +
                              d->sJeton + "&id=" + std::to_string(d->client.idClient);
     const std::string centre = web.NomCentre();
@@ -196,6 +266,10 @@ TResultatWeb DemandeDeCode(TServeurWeb& web, const ParametresWeb& p) {
     }
     const bool envoye =
         StockerEmail(web.iIndiceCentre, email, sujet, message, d->bInternet ? 0 : d->client.idClient);
+    if (envoye && demandes.Compter(emailMajuscules)) {
+      EcrireFichierLog("ServeurWeb.DemandeDeCode: trois demandes dans l'heure (" + emailMajuscules +
+                       "), les suivantes sont refusées pendant une heure");
+    }
     return {envoye ? NO_ERROR : SQL};
   } catch (const std::exception& e) {
     EcrireFichierLog("ServeurWeb.DemandeDeCode: " + MessageErreurSql(e));

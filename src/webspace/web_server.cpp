@@ -25,8 +25,10 @@ using nlohmann::ordered_json;
 
 TEnr_Client ClientVide() { return TEnr_Client{}; }
 
-TServeurWeb::TServeurWeb(std::shared_ptr<const TReglagesServeurWeb> reglages)
-    : reglages_(reglages ? std::move(reglages) : std::make_shared<const TReglagesServeurWeb>()) {
+TServeurWeb::TServeurWeb(std::shared_ptr<const TReglagesServeurWeb> reglages,
+                         std::shared_ptr<TProtectionsConnexion> protections)
+    : reglages_(reglages ? std::move(reglages) : std::make_shared<const TReglagesServeurWeb>()),
+      protections_(protections ? std::move(protections) : std::make_shared<TProtectionsConnexion>()) {
   SessionActive.ID = NouveauGUID();
   SessionActive.dtDerniereCommande = DateHeure::Maintenant();
   unClient = ClientVide();
@@ -124,7 +126,13 @@ TResultatWeb ValiderSessionWeb(TServeurWeb& web, const ParametresWeb& p) {
 TResultatWeb ConfigurationApplicationWeb(TServeurWeb& web, const ParametresWeb&) {
   if (web.monCentre.idServeurWEB == -1 && !web.LireConfigurationServeurWeb()) return {SQL};
   TResultatWeb r;
-  if (auto charge = ConfigurationApplication(web.monCentre, web.iIndiceCentre)) r.charge = std::move(*charge);
+  const auto documentCondition = [&web] {
+    return web.lstDocument.Ajouter(DOCUMENT_CONDITION_VENTE, web.unClient.idClient,
+                                   web.SessionActive.iIndiceServeurWeb, web.unClient.idClient);
+  };
+  if (auto charge = ConfigurationApplication(web.monCentre, web.iIndiceCentre, documentCondition)) {
+    r.charge = std::move(*charge);
+  }
   return r;
 }
 
@@ -132,14 +140,23 @@ TResultatWeb SansEffet(TServeurWeb&, const ParametresWeb&) { return {NO_ERROR}; 
 
 bool TServeurWeb::TraiterValidationCommande(const std::vector<std::string>& /*sValeur*/) { return false; }
 
-void TServeurWeb::ImprimerDocument(const std::string& /*sNomDocument*/, const TRequeteHttp& /*ARequestInfo*/,
+void TServeurWeb::ImprimerDocument(const std::string& sNomDocument, const TRequeteHttp& /*ARequestInfo*/,
                                    TReponseHttp& AResponseInfo) {
+  const TEnr_Document* document =
+      lstDocument.Trouver(sNomDocument, SessionActive.iIndiceServeurWeb, unClient.idClient);
+  // The terms of sale are the only documents handed out so far; the rendered ones come with
+  // their reports.
+  if (document && document->iType == DOCUMENT_CONDITION_VENTE) {
+    EnvoyerConditionVente(monCentre.sFichierCondition, AResponseInfo);
+    return;
+  }
   PageNonTrouvee(AResponseInfo);
 }
 
-void TServeurWeb::TraiterRequete(const TRequeteHttp& /*ARequestInfo*/, TReponseHttp& AResponseInfo,
+void TServeurWeb::TraiterRequete(const TRequeteHttp& ARequestInfo, TReponseHttp& AResponseInfo,
                                  const TCommandeRecue& commande) {
   SessionActive.dtDerniereCommande = DateHeure::Maintenant();
+  sAdresseClient_ = ARequestInfo.sAdresseClient;
   const int recu = commande.TypeRecu();
   const int numero = NumeroDispatch(recu);
   struct Issue {

@@ -7,6 +7,8 @@
 #include "http/command.hpp"
 #include "http/session_lists.hpp"
 #include "webspace/web_answer.hpp"
+#include "webspace/web_documents.hpp"
+#include "webspace/web_login.hpp"
 #include "webspace/web_params.hpp"
 #include "webspace/web_settings.hpp"
 #include "webspace/web_types.hpp"
@@ -25,7 +27,9 @@ namespace valdrix {
 class TServeurWeb final : public ISessionApplication {
  public:
   // A fresh session: a new identifier, nobody logged in, the configuration not loaded yet.
-  explicit TServeurWeb(std::shared_ptr<const TReglagesServeurWeb> reglages);
+  // `protections` are those of every session of the server (none: this session's own).
+  explicit TServeurWeb(std::shared_ptr<const TReglagesServeurWeb> reglages,
+                       std::shared_ptr<TProtectionsConnexion> protections = nullptr);
   ~TServeurWeb() override;
   TServeurWeb(const TServeurWeb&) = delete;
   TServeurWeb& operator=(const TServeurWeb&) = delete;
@@ -36,7 +40,8 @@ class TServeurWeb final : public ISessionApplication {
   // The payment gateway's notification: true when it belongs to this session and was recorded.
   // No session holds a card payment until the shop takes them.
   bool TraiterValidationCommande(const std::vector<std::string>& sValeur);
-  // A document download by its path; not found while the session offers no documents.
+  // A document download by its path: a document registered in this session for the person
+  // logged in now; any other path is not found.
   void ImprimerDocument(const std::string& sNomDocument, const TRequeteHttp& ARequestInfo,
                         TReponseHttp& AResponseInfo);
 
@@ -59,6 +64,9 @@ class TServeurWeb final : public ISessionApplication {
   // The centre's duplicate-detection bits from the centre list (0 when it has no entry).
   std::int32_t DoublonCentre() const;
   const TReglagesServeurWeb& Reglages() const { return *reglages_; }
+  TProtectionsConnexion& Protections() const { return *protections_; }
+  // The caller's address of the command being answered.
+  const std::string& AdresseClient() const { return sAdresseClient_; }
 
   std::int32_t iIndiceCentre = 0;
   TEnr_Client unClient;
@@ -66,9 +74,12 @@ class TServeurWeb final : public ISessionApplication {
   std::array<std::pair<std::int32_t, std::int32_t>, 11> lstDonnee{};
   TPagesServeurWeb lstPage{};
   TEnr_Session SessionActive;
+  TDocumentsWeb lstDocument;
 
  private:
   std::shared_ptr<const TReglagesServeurWeb> reglages_;
+  std::shared_ptr<TProtectionsConnexion> protections_;
+  std::string sAdresseClient_;
 };
 
 // The person as nobody: identifier -1, empty texts and rights, no employee.

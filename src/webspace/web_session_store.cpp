@@ -7,6 +7,7 @@
 #include <soci/soci.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace valdrix {
 namespace {
@@ -19,13 +20,25 @@ soci::indicator Indicateur(std::int64_t id) { return id == -1 ? soci::i_null : s
 std::optional<TSessionStockee> LireSessionStockee(const std::string& idSession) {
   // A longer text is nobody's identifier.
   if (idSession.size() > 40) return std::nullopt;
-  TOperation op(ModeTransaction::Lecture);
   const int programme = PROGRAMME_SERVEUR_WEB;
   soci::row r;
-  op.sql() << "SELECT VLSE_ID, VLSE_IDCLI, VLSE_IDEMP FROM VALDRIX_SESSION WHERE "
-              "(VLSE_IDSESSION = :id) AND (VLSE_PROGRAMME = :programme)",
-      soci::use(idSession, "id"), soci::use(programme, "programme"), soci::into(r);
-  if (!op.sql().got_data()) return std::nullopt;
+  {
+    TOperation op(ModeTransaction::Lecture);
+    op.sql() << "SELECT VLSE_ID, VLSE_IDCLI, VLSE_IDEMP, CASE WHEN VLSE_DERNIERE_CONNEXION >= "
+                "DATEADD(DAY, -" + std::to_string(JOURS_SESSION_STOCKEE) + ", CURRENT_DATE) THEN 1 ELSE 0 "
+                "END AS VLSE_VALIDE FROM VALDRIX_SESSION WHERE (VLSE_IDSESSION = :id) AND "
+                "(VLSE_PROGRAMME = :programme)",
+        soci::use(idSession, "id"), soci::use(programme, "programme"), soci::into(r);
+    if (!op.sql().got_data()) return std::nullopt;
+  }
+  if (EntierColonne(r, "VLSE_VALIDE", 0) != 1) {
+    // Found only when its browser comes back, so the cleaning costs nothing otherwise.
+    TOperation op(ModeTransaction::Ecriture);
+    const long long id = EntierColonne(r, "VLSE_ID", -1);
+    op.sql() << "DELETE FROM VALDRIX_SESSION WHERE VLSE_ID = :id", soci::use(id, "id");
+    op.Valider();
+    return std::nullopt;
+  }
   TSessionStockee s;
   s.idBase = EntierColonne(r, "VLSE_ID", -1);
   s.idClient = EntierColonne(r, "VLSE_IDCLI", 0);

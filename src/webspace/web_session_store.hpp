@@ -11,6 +11,9 @@
 namespace valdrix {
 
 inline constexpr int PROGRAMME_SERVEUR_WEB = 2;
+// A stored session unused for longer is no longer restored: its row goes when its browser
+// comes back with it.
+inline constexpr int JOURS_SESSION_STOCKEE = 30;
 
 struct TSessionStockee {
   std::int64_t idBase = -1;
@@ -18,7 +21,7 @@ struct TSessionStockee {
   std::int64_t idEmploye = 0;
 };
 
-// The stored row of a web session identifier; nullopt when there is none.
+// The stored row of a web session identifier; nullopt when there is none or it expired.
 std::optional<TSessionStockee> LireSessionStockee(const std::string& idSession);
 
 // Writes the row of a session in which `idClient` (and the employee, -1 for none) logged in;

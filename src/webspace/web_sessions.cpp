@@ -17,11 +17,12 @@ std::mutex& VerrouRecherche() {
 
 // A session of the stored row of `idSession`, its member loaded; null when there is no row.
 std::shared_ptr<TServeurWeb> Restaurer(const std::string& idSession,
-                                       const std::shared_ptr<const TReglagesServeurWeb>& reglages) {
+                                       const std::shared_ptr<const TReglagesServeurWeb>& reglages,
+                                       const std::shared_ptr<TProtectionsConnexion>& protections) {
   try {
     const auto stockee = LireSessionStockee(idSession);
     if (!stockee) return nullptr;
-    auto web = std::make_shared<TServeurWeb>(reglages);
+    auto web = std::make_shared<TServeurWeb>(reglages, protections);
     web->SessionActive.ID = idSession;
     web->SessionActive.idBase = stockee->idBase;
     web->SessionActive.idClient = stockee->idClient;
@@ -38,17 +39,18 @@ std::shared_ptr<TServeurWeb> Restaurer(const std::string& idSession,
 
 int GetIndiceSessionServeurWEB(ListeSessions& liste, const std::string& idSession,
                                const std::string& adresse,
-                               const std::shared_ptr<const TReglagesServeurWeb>& reglages) {
+                               const std::shared_ptr<const TReglagesServeurWeb>& reglages,
+                               const std::shared_ptr<TProtectionsConnexion>& protections) {
   std::lock_guard verrou(VerrouRecherche());
   if (!idSession.empty()) {
     const int slot = liste.Chercher(idSession);
     if (slot >= 0) return slot;
   }
-  std::shared_ptr<TServeurWeb> web = idSession.empty() ? nullptr : Restaurer(idSession, reglages);
+  std::shared_ptr<TServeurWeb> web = idSession.empty() ? nullptr : Restaurer(idSession, reglages, protections);
   const bool restauree = web != nullptr;
   if (!web) {
     try {
-      web = std::make_shared<TServeurWeb>(reglages);
+      web = std::make_shared<TServeurWeb>(reglages, protections);
     } catch (const std::exception& e) {
       EcrireFichierLog(std::string("GetIndiceSessionServeurWEB: ") + e.what());
       return -1;

@@ -4,6 +4,7 @@
 // else a new one.
 
 #include "http/session_lists.hpp"
+#include "webspace/web_login.hpp"
 #include "webspace/web_settings.hpp"
 
 #include <memory>
@@ -16,6 +17,7 @@ namespace valdrix {
 // read included, so that two requests never make two objects of one session.
 int GetIndiceSessionServeurWEB(ListeSessions& liste, const std::string& idSession,
                                const std::string& adresse,
-                               const std::shared_ptr<const TReglagesServeurWeb>& reglages);
+                               const std::shared_ptr<const TReglagesServeurWeb>& reglages,
+                               const std::shared_ptr<TProtectionsConnexion>& protections);
 
 }  // namespace valdrix

@@ -22,7 +22,7 @@ TReglagesServeurWeb LireReglagesServeurWeb(const std::filesystem::path& dossier)
       EcrireFichierLog(std::string("LireReglagesServeurWeb: ") + e.what());
     }
   }
-  r.sPageCode = AvecSeparateurFinal(r.sPageCode);
+  if (!r.sPageCode.empty()) r.sPageCode = AvecSeparateurFinal(r.sPageCode);
   return r;
 }
 

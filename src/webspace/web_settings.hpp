@@ -12,9 +12,10 @@
 namespace valdrix {
 
 struct TReglagesServeurWeb {
-  // Base address of the page where a member who asked for a new code chooses it; always ends
-  // with "/". The recovery link is <base><customer code>/setPassword?token=...&id=...
-  std::string sPageCode = "https://code.brenk.example/";
+  // Base address of the page where a member who asked for a new code chooses it; ends with "/"
+  // once set. The recovery link is <base><customer code>/setPassword?token=...&id=...
+  // Unset (empty) unless the club names its page: recovery mails are refused then.
+  std::string sPageCode;
   std::string sCodeClient = "0";
 };
 

@@ -1,6 +1,7 @@
 #include "base/image_export.hpp"
 
 #include "base/config.hpp"
+#include "support/exported_picture.hpp"
 #include "support/test_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,11 @@ class ExportImage : public ::testing::Test {
   }
   fs::path Travail() const { return dossier.Chemin() / "travail"; }
   fs::path Cache() const { return dossier.Chemin() / "cache"; }
+  // The file behind a URL path given by ExporterImageJSON (quoted) or ExporterImage.
+  static std::string Nom(std::string chemin) {
+    if (!chemin.empty() && chemin.front() == '"') chemin = chemin.substr(1, chemin.size() - 2);
+    return chemin.substr(1);
+  }
 
   test::DossierTest dossier;
 };
@@ -33,29 +39,49 @@ TEST_F(ExportImage, NullPictureGivesTheAvatar) {
 }
 
 TEST_F(ExportImage, WritesOnceThenReusesTheFile) {
-  EXPECT_EQ(ExporterImage(std::string("JPEGDATA"), "photo_", "", 12), "/photo_12.jpg");
-  EXPECT_EQ(test::DossierTest::Lire(Travail() / "photo_12.jpg"), "JPEGDATA");
+  EXPECT_FALSE(ImageEnCache("photo_", "JPG", 12));
+  const std::string chemin = ExporterImage(std::string("JPEGDATA"), "photo_", "", 12);
+  EXPECT_TRUE(test::CheminImageAleatoire(chemin, "photo_"));
+  EXPECT_EQ(test::DossierTest::Lire(Travail() / Nom(chemin)), "JPEGDATA");
   // Already exported under that name: not written again, even with other bytes.
-  EXPECT_EQ(ExporterImage(std::string("NEWDATA"), "photo_", ".jpg", 12), "/photo_12.jpg");
-  EXPECT_EQ(test::DossierTest::Lire(Travail() / "photo_12.jpg"), "JPEGDATA");
+  EXPECT_EQ(ExporterImage(std::string("NEWDATA"), "photo_", ".jpg", 12), chemin);
+  EXPECT_EQ(test::DossierTest::Lire(Travail() / Nom(chemin)), "JPEGDATA");
+  EXPECT_EQ(ExporterImageJSON(std::string("NEWDATA"), "photo_", "JPG", false, 12), "\"" + chemin + "\"");
   EXPECT_TRUE(ImageEnCache("photo_", "JPG", 12));
   EXPECT_FALSE(ImageEnCache("photo_", "JPG", 13));
+  EXPECT_FALSE(fs::exists(Travail() / "photo_12.jpg"));
+}
+
+TEST_F(ExportImage, NamesCannotBeFoundFromTheId) {
+  // Neighbouring ids, and the same id under another prefix, share nothing but the prefix.
+  const std::string a = ExporterImage(std::string("A"), "membre", ".jpg", 41);
+  const std::string b = ExporterImage(std::string("B"), "membre", ".jpg", 42);
+  const std::string c = ExporterImage(std::string("C"), "autre", ".jpg", 41);
+  EXPECT_TRUE(test::CheminImageAleatoire(a, "membre"));
+  EXPECT_TRUE(test::CheminImageAleatoire(b, "membre"));
+  EXPECT_TRUE(test::CheminImageAleatoire(c, "autre"));
+  EXPECT_NE(a.substr(7, 32), b.substr(7, 32));
+  EXPECT_NE(a.substr(7, 32), c.substr(6, 32));
+  EXPECT_FALSE(fs::exists(Travail() / "membre41.jpg"));
+  EXPECT_FALSE(fs::exists(Travail() / "membre42.jpg"));
 }
 
 TEST_F(ExportImage, CacheFolderReceivesNewExports) {
   AvecCache();
-  EXPECT_EQ(ExporterImageJSON(std::string("PNG"), "logo", "PNG", false, 3), R"("/logo3.png")");
-  EXPECT_TRUE(fs::exists(Cache() / "logo3.png"));
-  EXPECT_FALSE(fs::exists(Travail() / "logo3.png"));
+  const std::string chemin = ExporterImageJSON(std::string("PNG"), "logo", "PNG", false, 3);
+  EXPECT_TRUE(test::CheminImageAleatoire(nlohmann::ordered_json::parse(chemin), "logo", ".png"));
+  EXPECT_TRUE(fs::exists(Cache() / Nom(chemin)));
+  EXPECT_FALSE(fs::exists(Travail() / Nom(chemin)));
   EXPECT_TRUE(ImageEnCache("logo", ".png", 3));
 }
 
 TEST_F(ExportImage, DeleteFlagForcesAFreshExport) {
-  dossier.Ecrire("travail/exo7.jpg", "ANCIEN");
-  EXPECT_EQ(ExporterImageJSON(std::string("NOUVEAU"), "exo", ".jpg", true, 7), R"("/exo7.jpg")");
-  EXPECT_EQ(test::DossierTest::Lire(Travail() / "exo7.jpg"), "NOUVEAU");
-  EXPECT_EQ(ExporterImageJSON(std::string("AUTRE"), "exo", ".jpg", false, 7), R"("/exo7.jpg")");
-  EXPECT_EQ(test::DossierTest::Lire(Travail() / "exo7.jpg"), "NOUVEAU");
+  const std::string chemin = ExporterImageJSON(std::string("ANCIEN"), "exo", ".jpg", false, 7);
+  EXPECT_EQ(test::DossierTest::Lire(Travail() / Nom(chemin)), "ANCIEN");
+  EXPECT_EQ(ExporterImageJSON(std::string("NOUVEAU"), "exo", ".jpg", true, 7), chemin);
+  EXPECT_EQ(test::DossierTest::Lire(Travail() / Nom(chemin)), "NOUVEAU");
+  EXPECT_EQ(ExporterImageJSON(std::string("AUTRE"), "exo", ".jpg", false, 7), chemin);
+  EXPECT_EQ(test::DossierTest::Lire(Travail() / Nom(chemin)), "NOUVEAU");
 }
 
 TEST_F(ExportImage, EmptyPictureOrBadNameExportsNothing) {

@@ -48,7 +48,7 @@ test('a member logs in, changes the mobile number, stays logged in across a relo
   await page.getByRole('heading', { name: 'Bonjour Léa !' }).waitFor();
   assert.ok(await page.getByText('Léa MARTIN').isVisible());
   const photo = page.locator('img.photo');
-  assert.equal(await photo.getAttribute('src'), '/client1000.jpg');
+  assert.match(await photo.getAttribute('src'), /^\/client[0-9a-f]{32}\.jpg$/);
   assert.ok(await photo.evaluate((img) => img.complete && img.naturalWidth > 0));
   await sansDefilementHorizontal(page);
 
@@ -134,6 +134,34 @@ test('a member changes the personal code and logs in with the new one', async ()
   await page.getByText("L'adresse e-mail ou le code est incorrect.").waitFor();
   await seConnecter(page, 'karim.dubois@example.org', 'Sport2025');
   await page.getByRole('heading', { name: 'Bonjour Karim !' }).waitFor();
+  assert.deepEqual(page.erreurs, []);
+  await page.close();
+});
+
+test('a member without e-mail logs in with the member number and changes the code', async () => {
+  const page = await pageTelephone();
+  await page.setViewportSize({ width: 390, height: 844 });
+  // The browser still holds the session of the member before.
+  await page.getByRole('heading', { name: /^(Bonjour|Connexion)/ }).first().waitFor();
+  const deconnexion = page.getByRole('button', { name: 'Se déconnecter' });
+  if (await deconnexion.isVisible()) await deconnexion.click();
+  await seConnecter(page, '1004', '2468');
+  await page.getByRole('heading', { name: 'Bonjour Paul !' }).waitFor();
+  await page.getByRole('link', { name: 'Mon code' }).first().click();
+  await page.getByLabel('Code actuel').fill('2468');
+  await page.getByLabel('Nouveau code', { exact: true }).fill('Velo77');
+  await page.getByLabel('Confirmez le nouveau code').fill('Velo77');
+  await page.getByRole('button', { name: 'Changer mon code' }).click();
+  await page.getByText('Votre nouveau code est enregistré.').waitFor();
+  assert.match(server.sql(["SELECT CLI_RESERVATION FROM CLIENTS WHERE CLI_ID = 1004;"]), /D0F81E22B483DC60A7D91DA1D8EC402C/);
+  const largeur = await page.evaluate(() => document.documentElement.scrollWidth);
+  assert.ok(largeur <= 390, `the page is ${largeur}px wide`);
+
+  await page.getByRole('button', { name: 'Se déconnecter' }).click();
+  await seConnecter(page, '1004', '2468');
+  await page.getByText("L'adresse e-mail ou le code est incorrect.").waitFor();
+  await seConnecter(page, ' 1004 ', 'Velo77');
+  await page.getByRole('heading', { name: 'Bonjour Paul !' }).waitFor();
   assert.deepEqual(page.erreurs, []);
   await page.close();
 });

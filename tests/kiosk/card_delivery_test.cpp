@@ -3,6 +3,7 @@
 // bad input are logged and change nothing for the other kiosks.
 
 #include "kiosk_fixture.hpp"
+#include "support/exported_picture.hpp"
 
 #include <boost/asio/ip/tcp.hpp>
 
@@ -46,7 +47,7 @@ TEST_F(CarteBorne, CardPushesTheMemberInKeyOrder) {
   EXPECT_EQ(m["type"], 30070);
   EXPECT_EQ(m["id"], 1000);
   EXPECT_EQ(m["prenom"], "Léa");
-  EXPECT_EQ(m["photo"], "/client1000.jpg");
+  EXPECT_TRUE(test::CheminImageAleatoire(m["photo"], "client"));
   EXPECT_EQ(borne->ClientConnecte().ID, 1000);
 
   // The command may carry the card as text; the member logged in by code is replaced.

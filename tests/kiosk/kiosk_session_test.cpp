@@ -8,6 +8,7 @@
 #include "db/typed_text.hpp"
 #include "http/http_message.hpp"
 #include "kiosk_fixture.hpp"
+#include "support/exported_picture.hpp"
 
 #include <sys/stat.h>
 
@@ -48,8 +49,8 @@ TEST_F(Borne, ConfigurationAnswersTheDefaultRowInItsKeyOrder) {
   EXPECT_EQ(r["planning"], true);
   EXPECT_EQ(r["delaiVideo"], 10);
   EXPECT_EQ(r["delaiPublicite"], 60);
-  EXPECT_EQ(r["logo"], "/logo4000.jpg");
-  EXPECT_EQ(r["fond"], "/fond4000.jpg");
+  EXPECT_TRUE(test::CheminImageAleatoire(r["logo"], "logo"));
+  EXPECT_TRUE(test::CheminImageAleatoire(r["fond"], "fond"));
   EXPECT_EQ(r["coach"], true);
   EXPECT_EQ(r["gestionVideo"], 0);
   EXPECT_EQ(r["login"], true);
@@ -63,7 +64,7 @@ TEST_F(Borne, ConfigurationAnswersTheDefaultRowInItsKeyOrder) {
   EXPECT_EQ(r["portWebSocket"], borne->PortWebSocket());
   EXPECT_TRUE(borne->SocketActif());
   // The browser fetches the pictures by their path and connects to its port.
-  EXPECT_GT(TailleFichier(Temp() / "logo4000.jpg"), 0);
+  EXPECT_GT(TailleFichier(Temp() / r["logo"].get<std::string>().substr(1)), 0);
   ClientWS navigateur(r["portWebSocket"].get<int>());
   EXPECT_TRUE(AttendreQue([&] { return borne->NombreClientsSocket() == 1; }));
 
@@ -142,19 +143,21 @@ TEST_F(Borne, LogInByEmailOrClientNumberAndCode) {
   EXPECT_EQ(r["nom"], "MARTIN");
   EXPECT_EQ(r["prenom"], "Léa");
   EXPECT_EQ(r["admin"], false);
-  EXPECT_EQ(r["photo"], "/client1000.jpg");
+  EXPECT_TRUE(test::CheminImageAleatoire(r["photo"], "client"));
   EXPECT_EQ(r["taille"], 168);
   EXPECT_EQ(r["sexe"], 1);
   EXPECT_EQ(r["dateNaissance"], "12-04-1990");
   EXPECT_EQ(r["age"], CalculerAge(naissance));
-  EXPECT_GT(TailleFichier(Temp() / "client1000.jpg"), 0);
+  EXPECT_GT(TailleFichier(Temp() / r["photo"].get<std::string>().substr(1)), 0);
+  EXPECT_FALSE(std::filesystem::exists(Temp() / "client1000.jpg"));
   EXPECT_EQ(BorneDe("127.0.0.1")->ClientConnecte().ID, 1000);
   EXPECT_EQ(BorneDe("127.0.0.1")->ClientConnecte().Prenom, "Léa");
 
   const ordered_json karim = Commande(Connexion("1001", "5678"));
   EXPECT_EQ(karim["id"], 1001);
   EXPECT_EQ(karim["admin"], true);
-  EXPECT_EQ(karim["photo"], "/client1001.jpg");
+  EXPECT_TRUE(test::CheminImageAleatoire(karim["photo"], "client"));
+  EXPECT_NE(karim["photo"], r["photo"]);
   EXPECT_EQ(karim["taille"], 0);
   EXPECT_EQ(BorneDe("127.0.0.1")->ClientConnecte().Employe, true);
 

@@ -7,6 +7,7 @@
 #include "db/date_texts.hpp"
 #include "db/transaction.hpp"
 #include "planning/tv_notifications.hpp"
+#include "support/exported_picture.hpp"
 
 
 namespace valdrix {
@@ -85,7 +86,7 @@ TEST_F(NotificationsTV, ReservationAndCancellationReachTheScreenThenTheQueueIsEm
   Reserver(plan, 1000, "MARTIN Léa");
   const ordered_json photo = Recu(*navigateur);
   ASSERT_TRUE(photo["photo"].is_string()) << photo.dump();
-  EXPECT_EQ(photo["photo"].get<std::string>().rfind("/plgcli1000", 0), 0u) << photo.dump();
+  EXPECT_TRUE(test::CheminImageAleatoire(photo["photo"], "plgcli"));
   Base().Executer({"DELETE FROM PLANNING_DETAIL_CLIENT WHERE PDEC_IDPLAN = " + std::to_string(plan)});
 }
 
@@ -181,7 +182,7 @@ TEST_F(NotificationsTV, SocketTestPushesTheAskedAdditionsAndCancellations) {
   const ordered_json m = Recu(*navigateur);
   EXPECT_EQ(m["idUser"], 1000);
   EXPECT_EQ(m["name"], "MARTIN");
-  EXPECT_EQ(m["photo"].get<std::string>().rfind("/testsocket1000", 0), 0u) << m.dump();
+  EXPECT_TRUE(test::CheminImageAleatoire(m["photo"], "testsocket"));
   EXPECT_FALSE(navigateur->Message(std::chrono::milliseconds(200)));
   ConfigInterface().idClientTestPlanningTV = -1;
 

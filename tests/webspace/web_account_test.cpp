@@ -4,6 +4,7 @@
 #include "webspace/web_account.hpp"
 
 #include "db/personal_code.hpp"
+#include "support/exported_picture.hpp"
 #include "webspace_fixture.hpp"
 
 #include <array>
@@ -99,7 +100,7 @@ TEST_F(CompteWeb, RecordOfAMember) {
                       "utilisationDonneesPartenaires", "typeFiche", "profession", "idProfession",
                       "situation", "idSituation", "groupeClient", "idGroupeClient", "moyen", "idMoyen",
                       "passTokenId"}));
-  EXPECT_EQ(f["photo"], "/client1000.jpg");
+  EXPECT_TRUE(test::CheminImageAleatoire(f["photo"], "client"));
   EXPECT_EQ(f["nom"], "MARTIN");
   EXPECT_EQ(f["prenom"], "Léa");
   EXPECT_TRUE(f["secondPrenom"].is_null());
@@ -123,10 +124,13 @@ TEST_F(CompteWeb, RecordOfAMember) {
   EXPECT_TRUE(f["moyen"].is_null());
   EXPECT_TRUE(f["idMoyen"].is_null());
   EXPECT_TRUE(f["passTokenId"].is_null());
-  // The portrait is served by the front.
-  const auto photo = test::Get(Port(), "/client1000.jpg");
+  // The portrait is served by the front under its random name only: the member's id does not
+  // lead to it, and asking again names the same file.
+  const auto photo = test::Get(Port(), f["photo"].get<std::string>());
   EXPECT_EQ(photo.result_int(), 200);
   EXPECT_EQ(photo.body().substr(0, 2), "\xFF\xD8");
+  EXPECT_EQ(test::Get(Port(), "/client1000.jpg").result_int(), 404);
+  EXPECT_EQ(Sur(s, {{"type", 16}})["fiche"]["photo"], f["photo"]);
 }
 
 TEST_F(CompteWeb, AMemberOnlyEverSeesTheirOwnRecordAnEmployeeAnyone) {
@@ -237,6 +241,37 @@ TEST_F(CompteWeb, AWebProspectChangesTheirOwnRegistration) {
   EXPECT_EQ(Sur(s, {{"type", 20016}})["fiche"]["profession"], "Ingénieur");
 }
 
+// Second first name, birth date and e-mail all compared: the duplicate test looks at the members
+// while the change goes to the prospect's own registration.
+TEST_F(CompteWeb, AWebProspectChangesTheirRegistrationUnderEveryDuplicateTest) {
+  Base().Executer({"UPDATE CENTRE SET CTR_DOUBLON = 44 WHERE CTR_ID = 1001",
+                   "UPDATE CLIENTS SET CLI_NOM = 'MARTIN', CLI_NAISSANCE = '1990-04-12', "
+                   "CLI_EMAIL = 'lea.martin@example.org' WHERE CLI_ID = 1000"});
+  const std::string s = Connecter("emma.petit@example.org", "7890");
+  EXPECT_EQ(Sur(s, {{"type", 21010}})["idErreur"], 0);
+  auto r = Sur(s, {{"type", 20203}, {"nom", "Petit"}, {"prenom", "Emma"}, {"secondPrenom", "Rose"},
+                   {"naissance", "15-09-1996"}, {"email", "emma.petit@example.org"}, {"portable", "07 00 00 00 20"}});
+  ASSERT_EQ(r["idErreur"], 0) << r.dump() << JournalErreurs();
+  EXPECT_EQ(Texte("SELECT ICLI_PRENOM2 FROM INTERNET_CLIENTS WHERE ICLI_ID = 3160"), "ROSE");
+  EXPECT_EQ(Texte("SELECT ICLI_PORTABLE FROM INTERNET_CLIENTS WHERE ICLI_ID = 3160"), "07 00 00 00 20");
+  EXPECT_EQ(Sur(s, {{"type", 20016}})["fiche"]["naissance"], "15-09-1996");
+  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS WHERE CLI_PRENOM2 = 'ROSE' OR CLI_ID = 3160"), 0);
+
+  // Léa's e-mail, alone or with her surname and birth date, is a member's: refused, nothing written.
+  for (const ordered_json& c :
+       {ordered_json{{"email", "lea.martin@example.org"}},
+        ordered_json{{"nom", "martin"}, {"naissance", "12-04-1990"}, {"email", "lea.martin@example.org"}}}) {
+    ordered_json commande = c;
+    commande["type"] = 20203;
+    EXPECT_EQ(Sur(s, commande)["idErreur"], 14) << c.dump() << JournalErreurs();
+  }
+  EXPECT_EQ(Texte("SELECT ICLI_EMAIL FROM INTERNET_CLIENTS WHERE ICLI_ID = 3160"), "emma.petit@example.org");
+  EXPECT_EQ(Texte("SELECT ICLI_NOM FROM INTERNET_CLIENTS WHERE ICLI_ID = 3160"), "PETIT");
+  // Another member's birth date with her own names is no duplicate.
+  EXPECT_EQ(Sur(s, {{"type", 20203}, {"naissance", "12-04-1990"}, {"nom", "petit"}})["idErreur"], 0);
+  Base().Executer({"UPDATE CENTRE SET CTR_DOUBLON = 1 WHERE CTR_ID = 1001"});
+}
+
 TEST_F(CompteWeb, HostileAndOversizedTextsAreStoredAsTextOrCutNeverRun) {
   const std::string s = Connecter("lea.martin@example.org", "1234");
   const std::string attaque = "x', CLI_NOM = 'PIRATE'; DELETE FROM CLIENTS; -- \"\\ \n%ETS";
@@ -262,7 +297,7 @@ TEST_F(CompteWeb, HostileAndOversizedTextsAreStoredAsTextOrCutNeverRun) {
       EXPECT_EQ(Texte(std::string("SELECT ") + c.colonne + " FROM CLIENTS WHERE CLI_ID = 1000"), attendu) << c.cle;
     }
   }
-  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 4);
+  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 5);
   EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS WHERE CLI_NOM = 'PIRATE'"), 0);
   // Every other key with the same texts: refused or stored, the record count unchanged.
   for (const char* cle : {"idCivilite", "idVille", "contactSMS", "contactEmail", "contactCourrier",
@@ -284,7 +319,7 @@ TEST_F(CompteWeb, HostileAndOversizedTextsAreStoredAsTextOrCutNeverRun) {
       EXPECT_EQ(r["idSession"], s);
     }
   }
-  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 4);
+  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 5);
   EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM VILLE"), 3);
   Base().Executer({"UPDATE CLIENTS SET CLI_NOM = 'MARTIN', CLI_PRENOM = 'Léa', CLI_EMAIL = 'lea.martin@example.org', "
                    "CLI_RESERVATION = '" + MD5Texte("1234") + "' WHERE CLI_ID = 1000"});

@@ -98,7 +98,7 @@ TEST_F(ConnexionWeb, MalformedLogInsAreRefusedBeforeTheDatabase) {
     EXPECT_EQ(r["idErreur"], c.idErreur) << c.commande.dump().substr(0, 100);
     EXPECT_EQ(r["idClient"], -1);
   }
-  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 4);
+  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 5);
 }
 
 TEST_F(ConnexionWeb, ClearCodesOpenOldMemberRecordsButNotWebProspects) {
@@ -194,13 +194,16 @@ TEST_F(ConnexionWeb, RecoveryOfAWebProspect) {
 }
 
 TEST_F(ConnexionWeb, RecoveryRefusals) {
-  EXPECT_EQ(Commande({{"type", 20401}, {"email", "personne@example.org"}})["idErreur"], 102);
+  // An address nobody has is answered as a member's, so the answer does not tell; no mail goes.
+  EXPECT_EQ(Commande({{"type", 20401}, {"email", "personne@example.org"}})["idErreur"], 0);
   EXPECT_EQ(Commande({{"type", 20401}, {"email", "pas un email"}})["idErreur"], 9);
   EXPECT_EQ(Commande({{"type", 20401}})["idErreur"], 9);
-  EXPECT_EQ(Commande({{"type", 20401}, {"email", std::string(5000, 'a') + "@example.org"}})["idErreur"], 102);
-  // Without a template nothing is sent.
+  EXPECT_EQ(Commande({{"type", 20401}, {"email", std::string(5000, 'a') + "@example.org"}})["idErreur"], 0);
+  EXPECT_TRUE(Mails().empty());
+  // Without a template nothing is sent, whoever asks.
   Base().Executer({"UPDATE DOCUMENT SET DOC_DEFAUT = 0 WHERE DOC_ID = 3401"});
   EXPECT_EQ(Commande({{"type", 20401}, {"email", "lea.martin@example.org"}})["idErreur"], 9);
+  EXPECT_EQ(Commande({{"type", 20401}, {"email", "personne@example.org"}})["idErreur"], 9);
   // A template without subject gets the centre's name and the usual one.
   Base().Executer({"UPDATE DOCUMENT SET DOC_DEFAUT = -1, DOC_SUJET = NULL WHERE DOC_ID = 3401"});
   EXPECT_EQ(Commande({{"type", 20401}, {"email", "lea.martin@example.org"}})["idErreur"], 0);
@@ -224,7 +227,27 @@ TEST_F(ConnexionWeb, EmailPresence) {
       EXPECT_EQ(r["type"], 21019);
     }
   }
-  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 4);
+  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 5);
+}
+
+TEST_F(ConnexionWeb, AMemberWithoutEmailLogsInByNumberAndChangesTheCode) {
+  // Paul BERNARD's record has no e-mail.
+  const auto r = Commande({{"type", 20001}, {"email", ""}, {"idClient", "1004"}, {"code", "2468"}});
+  ASSERT_EQ(r["idErreur"], 0);
+  const std::string session = r["idSession"];
+  const auto changer = [&](const std::string& email, const std::string& code, const std::string& nouveau) {
+    return Commande({{"type", 20201}, {"idSession", session}, {"email", email}, {"code", code},
+                     {"nouveau", nouveau}, {"confirmation", nouveau}})["idErreur"];
+  };
+  // An e-mail he does not have is still not his.
+  EXPECT_EQ(changer("lea.martin@example.org", "2468", "Velo77"), 105);
+  EXPECT_EQ(changer("", "2468", "Velo77"), 0);
+  EXPECT_EQ(Valeur<std::string>("SELECT CLI_RESERVATION FROM CLIENTS WHERE CLI_ID = 1004"), MD5Texte("Velo77"));
+  EXPECT_EQ(Commande({{"type", 20001}, {"idClient", 1004}, {"code", "Velo77"}})["idErreur"], 0);
+  // A member who has an e-mail still confirms with it.
+  const std::string lea = Connecter("lea.martin@example.org", "1234");
+  EXPECT_EQ(Commande({{"type", 20201}, {"idSession", lea}, {"email", ""}, {"code", "1234"}, {"nouveau", "x1"},
+                      {"confirmation", "x1"}})["idErreur"], 101);
 }
 
 }  // namespace

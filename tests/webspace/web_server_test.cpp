@@ -220,6 +220,44 @@ TEST_F(SessionsWeb, ApplicationConfiguration) {
   EXPECT_EQ(image.body().substr(0, 2), "\xFF\xD8");
 }
 
+// Terms of sale kept as a file of the server: the browser gets a document name of its session,
+// never the server's path, and reads the file under that name while the same person is there.
+TEST_F(SessionsWeb, TermsOfSaleFileAreADocumentOfTheSession) {
+  const std::filesystem::path fichier = Temp() / "contrats" / "CGV Oxygene.pdf";
+  std::filesystem::create_directories(fichier.parent_path());
+  std::ofstream(fichier, std::ios::binary) << "%PDF-1.4 conditions";
+  Base().Executer({"UPDATE SERVEUR_WEB SET SWEB_CONDITION_VENTE = '" + fichier.string() + "'"});
+
+  const std::string s = Connecter("lea.martin@example.org", "1234");
+  const auto r = Commande({{"type", 21010}, {"idSession", s}});
+  ASSERT_EQ(r["idErreur"], 0) << r.dump();
+  ASSERT_TRUE(r["conditionVente"].is_string()) << r.dump();
+  const std::string nom = r["conditionVente"].get<std::string>();
+  EXPECT_TRUE(std::regex_match(nom, std::regex("^documentServeurWeb_[0-9]+_1000_[0-9]+$"))) << nom;
+  // Asked again, the same document.
+  EXPECT_EQ(Commande({{"type", 21010}, {"idSession", s}})["conditionVente"], nom);
+
+  const auto document = test::Get(Port(), "/" + nom);
+  ASSERT_EQ(document.result_int(), 200);
+  EXPECT_EQ(document[http::field::content_type], "application/pdf");
+  EXPECT_EQ(document[http::field::content_disposition], "inline; filename=\"conditionVente.pdf\"");
+  EXPECT_EQ(document.body(), "%PDF-1.4 conditions");
+  // Names not registered, or made for somebody else, find nothing.
+  for (const std::string& autre : {nom + "1", nom.substr(0, nom.rfind('_')) + "_0",
+                                   std::regex_replace(nom, std::regex("_1000_"), "_1001_")}) {
+    EXPECT_EQ(test::Get(Port(), "/" + autre).result_int(), 404) << autre;
+  }
+  // Once the member has left the session the name is stale.
+  EXPECT_EQ(Commande({{"type", 20402}, {"idSession", s}})["idErreur"], 0);
+  EXPECT_EQ(test::Get(Port(), "/" + nom).result_int(), 404);
+
+  // A file that is not there gives no terms of sale.
+  Base().Executer({"UPDATE SERVEUR_WEB SET SWEB_CONDITION_VENTE = '" + (Temp() / "absent.pdf").string() + "'"});
+  const auto sansFichier = Commande({{"type", 21010}});
+  EXPECT_EQ(sansFichier["idErreur"], 0);
+  EXPECT_TRUE(sansFichier["conditionVente"].is_null()) << sansFichier.dump();
+}
+
 TEST_F(SessionsWeb, CentreWithoutOpeningHoursAndALogoAlreadyExported) {
   ConfigInterface().iCodeCentre = 1002;
   Base().Executer({"UPDATE SERVEUR_WEB SET SWEB_LOGO_FORMAT = 7"});

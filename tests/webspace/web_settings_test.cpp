@@ -13,7 +13,8 @@ using test::DossierTest;
 
 TEST(ReglagesServeurWeb, ReadFromTheValdrixSectionWithDefaults) {
   DossierTest dossier;
-  EXPECT_EQ(LireReglagesServeurWeb(dossier.Chemin()).sPageCode, "https://code.brenk.example/");
+  // No page unless the club names one: recovery mails are refused then.
+  EXPECT_EQ(LireReglagesServeurWeb(dossier.Chemin()).sPageCode, "");
   dossier.Ecrire("brenkKR4.conf",
                  "[Serveur0]\nAlias=x\n[valdrix]\nServeurWebPageCode = https://motdepasse.club.example\n"
                  "ServeurWebCodeClient=4242\n");

@@ -28,15 +28,12 @@ export async function vueCode(ctx) {
       confirmation.entree.focus();
       return;
     }
-    if (!fiche?.email) {
-      message(statut, "Votre fiche n'a pas d'adresse e-mail : demandez à l'accueil du club de changer votre code.", "erreur");
-      return;
-    }
     message(statut, "Enregistrement…");
     await occupe(bouton, async () => {
       try {
         const r = await ctx.session.commande(COMMANDES.MOT_DE_PASSE, {
-          email: fiche.email, code: actuel.entree.value, nouveau: nouveau.entree.value, confirmation: confirmation.entree.value,
+          // A record without e-mail confirms with none: the server checks it is the member's.
+          email: fiche?.email ?? "", code: actuel.entree.value, nouveau: nouveau.entree.value, confirmation: confirmation.entree.value,
         });
         if (r.idErreur === CODES.AUCUNE) {
           formulaire.reset();

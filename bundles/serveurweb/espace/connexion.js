@@ -6,8 +6,9 @@ import { COMMANDES } from "./session.js";
 import { champ } from "./formulaire.js";
 
 export function vueConnexion(ctx) {
-  const email = champ({ id: "email", libelle: "Adresse e-mail", type: "email", autocomplete: "username",
-    inputmode: "email", required: true, maxlength: 100 });
+  // Members without an e-mail log in with the number on their card or contract.
+  const email = champ({ id: "email", libelle: "Adresse e-mail ou numéro de membre", type: "text", autocomplete: "username",
+    autocapitalize: "none", spellcheck: "false", required: true, maxlength: 100 });
   const code = champ({ id: "code", libelle: "Code personnel", type: "password",
     autocomplete: "current-password", required: true, maxlength: 100, afficherMasquer: true });
   const statut = h("p", { classe: "message", role: "status", "aria-live": "polite", hidden: true });
@@ -18,8 +19,10 @@ export function vueConnexion(ctx) {
   formulaire.addEventListener("submit", async (e) => {
     e.preventDefault();
     const adresse = email.entree.value.trim();
-    if (!emailValide(adresse)) {
-      message(statut, "Saisissez l'adresse e-mail de votre fiche (par exemple prenom.nom@exemple.fr).", "erreur");
+    const numero = /^[0-9]{1,18}$/.test(adresse);
+    if (!numero && !emailValide(adresse)) {
+      message(statut, "Saisissez l'adresse e-mail de votre fiche ou votre numéro de membre " +
+        "(par exemple prenom.nom@exemple.fr ou 1234).", "erreur");
       email.entree.focus();
       return;
     }
@@ -31,7 +34,7 @@ export function vueConnexion(ctx) {
     message(statut, "Connexion…");
     await occupe(bouton, async () => {
       try {
-        const r = await ctx.session.connecter(adresse, code.entree.value);
+        const r = await ctx.session.connecter(numero ? { idClient: adresse } : { email: adresse }, code.entree.value);
         if (r.idErreur === CODES.AUCUNE) {
           ctx.fiche = null;
           message(statut, "");
@@ -48,7 +51,8 @@ export function vueConnexion(ctx) {
 
   return h("section", { classe: "carte etroite", "aria-labelledby": "titre-vue" },
     h("h1", { id: "titre-vue", tabindex: "-1" }, "Connexion"),
-    h("p", { classe: "doux" }, "Connectez-vous avec l'adresse e-mail de votre fiche et votre code personnel."),
+    h("p", { classe: "doux" }, "Connectez-vous avec l'adresse e-mail de votre fiche, ou votre numéro de membre, " +
+      "et votre code personnel."),
     formulaire,
     h("p", { classe: "lien-secondaire" }, h("a", { href: "#/code-oublie" }, "Code oublié ?")));
 }
@@ -77,18 +81,19 @@ export function vueCodeOublie(ctx) {
         if (r.idErreur === CODES.AUCUNE) {
           section.replaceChildren(
             h("h1", { id: "titre-vue", tabindex: "-1" }, "Demande envoyée"),
+            // The same words whether the address is a member's or not: the page must not tell.
             h("div", { classe: "message", "data-type": "ok", role: "status" },
-              h("p", {}, "Un e-mail vient d'être envoyé à ", h("strong", {}, adresse),
-                " avec un lien pour choisir votre nouveau code."),
+              h("p", {}, "Si l'adresse ", h("strong", {}, adresse), " est celle d'une fiche du club, " +
+                "un e-mail vient de lui être envoyé avec un lien pour choisir votre nouveau code."),
               h("p", {}, "Le lien reste valable deux heures. Si vous ne le recevez pas dans quelques minutes, " +
-                "regardez dans vos courriers indésirables.")),
+                "regardez dans vos courriers indésirables, ou adressez-vous à l'accueil du club.")),
             h("p", { classe: "lien-secondaire" }, h("a", { href: "#/connexion" }, "Retour à la connexion")));
           section.querySelector("h1").focus();
           return;
         }
         message(statut, texteErreur(r.idErreur, {
-          [CODES.IDENTIFICATION_REFUSEE]: "Aucune fiche du club n'a cette adresse e-mail. Vérifiez-la, ou adressez-vous à l'accueil du club.",
-          [CODES.INVALIDE]: "L'envoi du lien n'est pas possible pour le moment. Adressez-vous à l'accueil du club.",
+          [CODES.INVALIDE]: "Le club ne peut pas vous envoyer de lien pour le moment. " +
+            "Adressez-vous à l'accueil du club pour choisir un nouveau code.",
         }), "erreur");
       } catch (err) {
         message(statut, ctx.texteInjoignable(err), "erreur");

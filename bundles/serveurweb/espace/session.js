@@ -74,8 +74,9 @@ export class SessionEspace {
     return r.idErreur === CODES.AUCUNE && this.connecte;
   }
 
-  async connecter(email, code) {
-    return this.commande(COMMANDES.IDENTIFICATION, { email, code });
+  // `qui` is { email } or { idClient }: the server takes either.
+  async connecter(qui, code) {
+    return this.commande(COMMANDES.IDENTIFICATION, { email: "", ...qui, code });
   }
 
   // Logs out and forgets the session: the next visit starts a new one.

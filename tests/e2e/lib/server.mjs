@@ -61,6 +61,8 @@ export async function startValdrix({ name = 'e2e', prepare } = {}) {
   writeFileSync(join(folder, 'brenkKR4.conf'), [
     '[Serveur0]', 'IPServeur=127.0.0.1', `Alias=${database}`, `MotDePasse=${sysdbaPassword()}`,
     `Racine=${folder}`, '',
+    // The page a recovery mail links to: without it the web space refuses to send one.
+    '[Valdrix]', 'ServeurWebPageCode=https://code.essai.example/', '',
   ].join('\n'));
 
   const child = spawn(binary, [], {

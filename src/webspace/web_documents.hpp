@@ -1,0 +1,43 @@
+#pragma once
+// The documents of a web session. The browser never sees a database identifier: a command that
+// lists documents registers each in its session and answers an opaque name, which the browser
+// then asks for as a URL path. A name holds the session's slot, the person logged in and an
+// internal number, so it is good only in that session, for that person.
+
+#include "http/http_message.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace valdrix {
+
+// Document kinds.
+inline constexpr std::int32_t DOCUMENT_CONDITION_VENTE = 9;  // the centre's terms of sale
+
+struct TEnr_Document {
+  std::int64_t idInterne = 0;    // milliseconds of the steady clock, unique within the session
+  std::int64_t idDocument = -1;  // what the document is made from
+  std::int32_t iType = 0;
+};
+
+class TDocumentsWeb {
+ public:
+  // The name of the document, registered on first use: "documentServeurWeb_" + slot + "_" +
+  // person + "_" + internal number.
+  std::string Ajouter(std::int32_t iType, std::int64_t idDocument, std::int32_t iIndiceServeurWeb,
+                      std::int64_t idClient);
+  // The entry a request path names, or null when the path was made for another slot or person,
+  // or names nothing registered.
+  const TEnr_Document* Trouver(const std::string& sNomDocument, std::int32_t iIndiceServeurWeb,
+                               std::int64_t idClient) const;
+
+ private:
+  std::vector<TEnr_Document> lstDocument_;
+};
+
+// Sends the terms of sale file `sFichierCondition` as a PDF to read in the browser; 404 when
+// it cannot be opened.
+void EnvoyerConditionVente(const std::string& sFichierCondition, TReponseHttp& reponse);
+
+}  // namespace valdrix
