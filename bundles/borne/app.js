@@ -9,7 +9,7 @@ import { afficherEtatServeur, demarrerHorloge } from "./common/page.js";
 import { CanalPoussee, adresseCanaux, portApresReconfiguration } from "./common/websocket.js";
 import { Clavier } from "./clavier.js";
 import { Inactivite } from "./inactivite.js";
-import { LANGUES, dispositionClavier, langueConnue, texte } from "./textes.js";
+import { LANGUES, baliseLangue, dispositionClavier, langueConnue, texte } from "./textes.js";
 
 const COMMANDES = Object.freeze({
   CONFIG: 30000,
@@ -42,15 +42,15 @@ function t(cle, valeurs) {
 }
 
 function traduire() {
-  document.documentElement.lang = { fra: "fr", eng: "en", deu: "de", spa: "es", por: "pt", cat: "ca" }[etat.langue];
+  document.documentElement.lang = baliseLangue(etat.langue);
   for (const el of document.querySelectorAll("[data-texte]")) el.textContent = t(el.dataset.texte);
   document.title = t("titre");
   for (const b of $("langues").querySelectorAll("button")) {
     b.setAttribute("aria-pressed", String(b.dataset.langue === etat.langue));
   }
   clavier.construire(dispositionClavier(etat.langue), { effacer: t("effacer"), majuscules: t("majuscules") });
-  if (etat.membre) afficherDetailsMembre(etat.membre);
   afficherEtatCanal();
+  redessinerHorloge();
 }
 
 function informer(element, message, duree = 0) {
@@ -102,11 +102,12 @@ function urlServeur(chemin) {
   return chemin ? `${adresse}${chemin}` : "";
 }
 
-function afficherDetailsMembre(membre) {
-  const details = [];
-  if (membre.age > 0) details.push(t("ans", { n: membre.age }));
-  if (membre.taille > 0) details.push(t("taille", { n: membre.taille }));
-  $("membre-details").textContent = details.join(" · ");
+// The photo is shown no larger than the club stored it: a small portrait blown up to the frame's
+// size would be a blur at a metre.
+function ajusterPhoto(photo) {
+  const cote = Math.min(photo.naturalWidth, photo.naturalHeight);
+  photo.style.maxWidth = cote ? `${cote}px` : "";
+  photo.style.maxHeight = cote ? `${cote}px` : "";
 }
 
 function afficherMembre(membre) {
@@ -127,7 +128,6 @@ function afficherMembre(membre) {
     initiales.hidden = false;
   }
   $("membre-equipe").hidden = !membre.admin;
-  afficherDetailsMembre(membre);
   viderConnexion();
   montrer("membre");
 }
@@ -191,7 +191,7 @@ function construireLangues() {
       b.type = "button";
       b.className = "langue";
       b.dataset.langue = l.code;
-      b.lang = { fra: "fr", eng: "en", deu: "de", spa: "es", por: "pt", cat: "ca" }[l.code];
+      b.lang = l.balise;
       b.textContent = l.nom;
       b.addEventListener("click", () => changerLangue(l.code));
       return b;
@@ -213,9 +213,26 @@ async function changerLangue(code) {
 
 // ---- configuration and push channel ---------------------------------------------------------
 
+// The club's own look for this kiosk, CSS text from its configuration row. It comes last in the
+// head so it wins over the bundle's styles; the server hands line breaks over as "<br/>".
+function appliquerStyle(css) {
+  let feuille = $("style-borne");
+  if (!css) {
+    feuille?.remove();
+    return;
+  }
+  if (!feuille) {
+    feuille = document.createElement("style");
+    feuille.id = "style-borne";
+  }
+  feuille.textContent = css.replace(/<br\s*\/?>/gi, "\n");
+  document.head.append(feuille);
+}
+
 function appliquerConfiguration(c) {
   etat.configuration = c;
   etat.langue = langueConnue(c.langue);
+  appliquerStyle(c.style);
   const logo = $("logo");
   if (c.logo) {
     logo.src = urlServeur(c.logo);
@@ -256,6 +273,8 @@ function afficherEtatCanal() {
   if (etat.canalOuvert === null) return;
   indicateur.dataset.etat = etat.canalOuvert ? "ok" : "erreur";
   indicateur.textContent = t(etat.canalOuvert ? "canalPret" : "connexionPerdue");
+  // Cards reach the kiosk only through its channel: while it is down the prompt gives way.
+  $("lecteur-indisponible").hidden = etat.canalOuvert;
 }
 
 function surEtatCanal(etatCanal) {
@@ -287,6 +306,7 @@ async function demarrer() {
 
 // ---- wiring ---------------------------------------------------------------------------------
 
+const redessinerHorloge = demarrerHorloge($("heure"), $("date"), () => baliseLangue(etat.langue));
 const clavier = new Clavier($("clavier"), { libelles: { effacer: "Effacer", majuscules: "Majuscules" } });
 const inactivite = new Inactivite({
   surDecompte: (secondes) => informer($("decompte"), secondes === null ? "" : t("retourAccueil", { n: secondes })),
@@ -297,11 +317,11 @@ $("bouton-code").addEventListener("click", ouvrirConnexion);
 $("bouton-annuler").addEventListener("click", allerAccueil);
 $("bouton-deconnexion").addEventListener("click", deconnecter);
 $("formulaire-connexion").addEventListener("submit", connecter);
+$("membre-photo").addEventListener("load", (e) => ajusterPhoto(e.target));
 for (const champ of [$("identifiant"), $("code")]) {
   champ.addEventListener("focus", () => choisirChamp(champ));
   champ.addEventListener("input", () => informer($("message-connexion"), ""));
 }
 
-demarrerHorloge($("heure"), $("date"));
 afficherEtatServeur(config, $("etat-serveur"));
 demarrer();

@@ -2,12 +2,12 @@
 // Catalan is offered on screen; the server's own texts stay French for it.
 
 export const LANGUES = Object.freeze([
-  { code: "fra", nom: "Français", clavier: "azerty" },
-  { code: "eng", nom: "English", clavier: "qwerty" },
-  { code: "deu", nom: "Deutsch", clavier: "qwertz" },
-  { code: "spa", nom: "Español", clavier: "qwerty" },
-  { code: "por", nom: "Português", clavier: "qwerty" },
-  { code: "cat", nom: "Català", clavier: "qwerty" },
+  { code: "fra", nom: "Français", clavier: "azerty", balise: "fr" },
+  { code: "eng", nom: "English", clavier: "qwerty", balise: "en" },
+  { code: "deu", nom: "Deutsch", clavier: "qwertz", balise: "de" },
+  { code: "spa", nom: "Español", clavier: "qwerty", balise: "es" },
+  { code: "por", nom: "Português", clavier: "qwerty", balise: "pt" },
+  { code: "cat", nom: "Català", clavier: "qwerty", balise: "ca" },
 ]);
 
 const TEXTES = {
@@ -26,8 +26,6 @@ const TEXTES = {
     bonjour: "Bonjour",
     deconnexion: "Se déconnecter",
     equipe: "Équipe du club",
-    ans: "{n} ans",
-    taille: "{n} cm",
     erreurSaisie: "Saisissez votre e-mail (ou numéro de membre) et votre code.",
     erreurIdentifiants: "E-mail ou code incorrect. Vérifiez et réessayez.",
     erreurServeur: "Le serveur ne répond pas. Réessayez dans un instant.",
@@ -38,6 +36,7 @@ const TEXTES = {
     langue: "Langue",
     connexionEnCours: "Connexion…",
     canalPret: "Lecteur de cartes prêt",
+    lecteurIndisponible: "Le lecteur de cartes ne répond pas. Connectez-vous avec votre e-mail et votre code.",
   },
   eng: {
     titre: "Interactive kiosk",
@@ -54,8 +53,6 @@ const TEXTES = {
     bonjour: "Hello",
     deconnexion: "Sign out",
     equipe: "Club staff",
-    ans: "{n} years old",
-    taille: "{n} cm",
     erreurSaisie: "Enter your e-mail (or member number) and your code.",
     erreurIdentifiants: "Wrong e-mail or code. Please check and try again.",
     erreurServeur: "The server does not answer. Please try again in a moment.",
@@ -66,6 +63,7 @@ const TEXTES = {
     langue: "Language",
     connexionEnCours: "Signing in…",
     canalPret: "Card reader ready",
+    lecteurIndisponible: "The card reader is not working. Please sign in with your e-mail and code.",
   },
   deu: {
     titre: "Interaktives Terminal",
@@ -82,8 +80,6 @@ const TEXTES = {
     bonjour: "Hallo",
     deconnexion: "Abmelden",
     equipe: "Team des Clubs",
-    ans: "{n} Jahre",
-    taille: "{n} cm",
     erreurSaisie: "Geben Sie Ihre E-Mail (oder Mitgliedsnummer) und Ihren Code ein.",
     erreurIdentifiants: "E-Mail oder Code falsch. Bitte prüfen Sie Ihre Eingabe.",
     erreurServeur: "Der Server antwortet nicht. Bitte versuchen Sie es gleich noch einmal.",
@@ -94,6 +90,7 @@ const TEXTES = {
     langue: "Sprache",
     connexionEnCours: "Anmeldung…",
     canalPret: "Kartenleser bereit",
+    lecteurIndisponible: "Der Kartenleser funktioniert nicht. Bitte melden Sie sich mit E-Mail und Code an.",
   },
   spa: {
     titre: "Terminal interactivo",
@@ -110,8 +107,6 @@ const TEXTES = {
     bonjour: "Hola",
     deconnexion: "Salir",
     equipe: "Equipo del club",
-    ans: "{n} años",
-    taille: "{n} cm",
     erreurSaisie: "Introduzca su e-mail (o número de socio) y su código.",
     erreurIdentifiants: "E-mail o código incorrecto. Compruébelo e inténtelo de nuevo.",
     erreurServeur: "El servidor no responde. Inténtelo de nuevo en un momento.",
@@ -122,6 +117,7 @@ const TEXTES = {
     langue: "Idioma",
     connexionEnCours: "Entrando…",
     canalPret: "Lector de tarjetas listo",
+    lecteurIndisponible: "El lector de tarjetas no funciona. Entre con su e-mail y su código.",
   },
   por: {
     titre: "Terminal interativo",
@@ -138,8 +134,6 @@ const TEXTES = {
     bonjour: "Olá",
     deconnexion: "Sair",
     equipe: "Equipa do clube",
-    ans: "{n} anos",
-    taille: "{n} cm",
     erreurSaisie: "Introduza o seu e-mail (ou número de sócio) e o seu código.",
     erreurIdentifiants: "E-mail ou código incorreto. Verifique e tente de novo.",
     erreurServeur: "O servidor não responde. Tente de novo dentro de momentos.",
@@ -150,6 +144,7 @@ const TEXTES = {
     langue: "Idioma",
     connexionEnCours: "A entrar…",
     canalPret: "Leitor de cartões pronto",
+    lecteurIndisponible: "O leitor de cartões não funciona. Entre com o seu e-mail e código.",
   },
   cat: {
     titre: "Terminal interactiu",
@@ -166,8 +161,6 @@ const TEXTES = {
     bonjour: "Hola",
     deconnexion: "Sortir",
     equipe: "Equip del club",
-    ans: "{n} anys",
-    taille: "{n} cm",
     erreurSaisie: "Introduïu el vostre correu (o número de soci) i el vostre codi.",
     erreurIdentifiants: "Correu o codi incorrecte. Comproveu-ho i torneu-ho a provar.",
     erreurServeur: "El servidor no respon. Torneu-ho a provar d'aquí a un moment.",
@@ -178,6 +171,7 @@ const TEXTES = {
     langue: "Idioma",
     connexionEnCours: "Entrant…",
     canalPret: "Lector de targetes a punt",
+    lecteurIndisponible: "El lector de targetes no funciona. Entreu amb el vostre correu i el vostre codi.",
   },
 };
 
@@ -190,6 +184,11 @@ export function texte(langue, cle, valeurs = {}) {
 
 export function langueConnue(code) {
   return LANGUES.some((l) => l.code === code) ? code : "fra";
+}
+
+// The language's tag for the browser (lang attributes, dates).
+export function baliseLangue(langue) {
+  return (LANGUES.find((l) => l.code === langue) || LANGUES[0]).balise;
 }
 
 export function dispositionClavier(langue) {

@@ -34,8 +34,9 @@ export function heure(date = new Date()) {
   return `${deux(date.getHours())}:${deux(date.getMinutes())}`;
 }
 
-export function dateLongue(date = new Date()) {
-  return date.toLocaleDateString("fr-FR", { weekday: "long", day: "numeric", month: "long", year: "numeric" });
+// `balise`: the language of the screen showing it (a BCP 47 tag).
+export function dateLongue(date = new Date(), balise = "fr-FR") {
+  return date.toLocaleDateString(balise, { weekday: "long", day: "numeric", month: "long", year: "numeric" });
 }
 
 export function echapperHtml(texte) {

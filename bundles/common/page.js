@@ -3,14 +3,17 @@
 import { ClientApi, adresseServeur } from "./api.js";
 import { dateLongue, heure } from "./format.js";
 
-export function demarrerHorloge(elementHeure, elementDate) {
+// `balise()` gives the language of the date each time it is drawn; the answer draws the clock
+// again at once, for a page whose language just changed.
+export function demarrerHorloge(elementHeure, elementDate, balise = () => "fr-FR") {
   const afficher = () => {
     const maintenant = new Date();
     if (elementHeure) elementHeure.textContent = heure(maintenant);
-    if (elementDate) elementDate.textContent = dateLongue(maintenant);
+    if (elementDate) elementDate.textContent = dateLongue(maintenant, balise());
   };
   afficher();
-  return setInterval(afficher, 10000);
+  setInterval(afficher, 10000);
+  return afficher;
 }
 
 // Asks the server for its product answer and shows whether it is reachable.
