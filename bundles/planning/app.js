@@ -1,13 +1,15 @@
 // The planning TV: a television in the club, without keyboard or mouse. It asks the server for
 // this screen's configuration, turns through its panels of classes (each panel's classes are
-// asked again when it comes up), and shows the reservations made or cancelled a moment ago as
-// they are pushed, with the classes' places kept current.
+// asked again when it comes up, and shown in pages when they do not fit at once), and shows the
+// reservations made or cancelled a moment ago as they are pushed, with the classes' places kept
+// current.
 
 import config from "./config.js";
 import { ClientApi, adresseServeur } from "./common/api.js";
 import { afficherEtatServeur, demarrerHorloge } from "./common/page.js";
 import { CanalPoussee, adresseCanaux, portApresReconfiguration } from "./common/websocket.js";
 import { CHANGEMENT, FilDirect } from "./fil.js";
+import { decouperPages } from "./pages.js";
 import { dessinerPanneau, remplirPlaces } from "./panneau.js";
 import { appliquerTheme } from "./theme.js";
 
@@ -38,6 +40,9 @@ const etat = {
   indice: -1,
   panneau: null,
   donnees: [],
+  // The panel's pages, as sets of class identifiers, and the one on screen.
+  pages: [],
+  page: 0,
   minuterie: null,
   recalcul: null,
   canal: null,
@@ -117,6 +122,8 @@ async function chargerListes() {
 
 // ---- panels ---------------------------------------------------------------------------------
 
+// "pageTime" is how long one screenful stays: a panel cut into two pages stays twice as long,
+// rather than halving the time a member across the room has to find a class.
 function dureePage() {
   const s = Number(etat.configuration && etat.configuration.pageTime);
   return Math.max(PAGE_MINIMUM_S, Number.isFinite(s) && s > 0 ? s : PAGE_DEFAUT_S) * 1000;
@@ -139,13 +146,35 @@ async function lirePanneau(panneau) {
   return completerSalles(r.data);
 }
 
+function dessinerPage() {
+  const ids = etat.pages[etat.page] || new Set();
+  const page = etat.donnees.filter((c) => ids.has(String(c.id)));
+  dessinerPanneau($("panneau"), etat.panneau, etat.donnees, etat.activites, page);
+  const marque = $("page-panneau");
+  marque.textContent = `${etat.page + 1}/${etat.pages.length}`;
+  marque.hidden = etat.pages.length < 2;
+}
+
+// Lays the panel's classes out again from the start: the pages are measured on the screen itself.
 function dessiner() {
   const conteneur = $("panneau");
-  dessinerPanneau(conteneur, etat.panneau, etat.donnees, etat.activites);
   $("titre-panneau").textContent = etat.panneau.title || "Planning des cours";
   $("ecran-attente").hidden = true;
   conteneur.hidden = false;
   document.body.dataset.etat = "planning";
+  etat.pages = decouperPages(conteneur, etat.donnees, (page) => dessinerPanneau(conteneur, etat.panneau, etat.donnees, etat.activites, page));
+  etat.page = Math.min(etat.page, etat.pages.length - 1);
+  dessinerPage();
+}
+
+function pageSuivante() {
+  if (etat.page + 1 >= etat.pages.length) {
+    panneauSuivant();
+    return;
+  }
+  etat.page += 1;
+  dessinerPage();
+  etat.minuterie = setTimeout(pageSuivante, dureePage());
 }
 
 async function panneauSuivant() {
@@ -173,13 +202,14 @@ async function panneauSuivant() {
     if (donnees) {
       etat.panneau = panneau;
       etat.donnees = donnees;
+      etat.page = 0;
       pagination(etat.indice, panneaux.length);
       dessiner();
     }
   } catch (e) {
     // The server does not answer: the screen keeps what it shows and tries the next panel.
   }
-  etat.minuterie = setTimeout(panneauSuivant, dureePage());
+  etat.minuterie = setTimeout(pageSuivante, dureePage());
 }
 
 // ---- live changes ---------------------------------------------------------------------------
@@ -222,13 +252,15 @@ function recalculer() {
 }
 
 // The server writes "type" twice in its change messages; parsed, the change kind is left.
+// A reload concerns the whole screen, not one class: it may come without "idPlanning".
 function surMessage(message) {
-  if (!message || message.idPlanning === undefined) return;
+  if (!message) return;
   const genre = Number(message.type);
   if (genre === CHANGEMENT.RECHARGER) {
     location.reload();
     return;
   }
+  if (message.idPlanning === undefined) return;
   if (genre !== CHANGEMENT.AJOUTE && genre !== CHANGEMENT.ANNULE) return;
   fil.ajouter(message);
   changerPlaces(message);

@@ -1,5 +1,6 @@
 // The live feed: reservations made or cancelled a moment ago, newest first, with the member's
-// name and photo when the club lets the screen show them.
+// name and photo when the club lets the screen show them. The screen is public: a name shown
+// there is the first name and the surname's initial.
 
 import { dateVersTexte } from "./common/format.js";
 
@@ -16,8 +17,25 @@ function element(nom, classe, texte) {
   return el;
 }
 
+const enCapitales = (mot) => mot === mot.toLocaleUpperCase("fr") && mot !== mot.toLocaleLowerCase("fr");
+
+// "MARTIN Léa" -> "Léa M.": the desk writes the surname first, in capitals. Without capitals to
+// tell them apart, the first word is taken as the surname, as the desk writes it; a lone word
+// may be a surname and is not shown.
+export function nomPublic(nom) {
+  const mots = typeof nom === "string" ? nom.trim().split(/\s+/).filter(Boolean) : [];
+  let noms = mots.filter(enCapitales);
+  let prenoms = mots.filter((m) => !enCapitales(m));
+  if (noms.length === 0 || prenoms.length === 0) {
+    noms = mots.slice(0, 1);
+    prenoms = mots.slice(1);
+  }
+  if (prenoms.length === 0) return null;
+  return `${prenoms.join(" ")} ${Array.from(noms[0])[0].toLocaleUpperCase("fr")}.`;
+}
+
 export function texteChangement(message, { montrerNom = true } = {}) {
-  const nom = montrerNom && typeof message.name === "string" && message.name.trim() ? message.name.trim() : "Un membre";
+  const nom = (montrerNom && nomPublic(message.name)) || "Un membre";
   const verbe = Number(message.type) === CHANGEMENT.ANNULE ? "a annulé" : "a réservé";
   const activite = typeof message.activity === "string" && message.activity ? message.activity : "un cours";
   const heure = typeof message.startHour === "string" ? message.startHour.slice(0, 5) : "";
@@ -63,7 +81,12 @@ export class FilDirect {
     }
     li.append(element("span", "fil-texte", texteChangement(message, { montrerNom: this.confidentialite.name === MONTRER })));
     this.liste.prepend(li);
-    while (this.liste.children.length > MAXIMUM) this.liste.lastElementChild.remove();
     this.vide.hidden = true;
+    while (this.liste.children.length > MAXIMUM) this.liste.lastElementChild.remove();
+    // The oldest ones go rather than show cut in half at the bottom of the screen.
+    const bas = this.conteneur.getBoundingClientRect().bottom - Number.parseFloat(getComputedStyle(this.conteneur).paddingBottom || "0");
+    while (this.liste.children.length > 1 && this.liste.lastElementChild.getBoundingClientRect().bottom > bas + 1) {
+      this.liste.lastElementChild.remove();
+    }
   }
 }

@@ -1,5 +1,5 @@
 // One panel of the screen: its classes grouped by day, each with what the panel's switches ask
-// for (time, end, activity in its colour, room, coach, places). Every text goes in as text.
+// for (time, end, activity with its colour bar, room, coach, places). Every text goes in as text.
 
 import { dateVersTexte, texteVersDate } from "./common/format.js";
 import { couleur } from "./theme.js";
@@ -80,14 +80,16 @@ function carteCours(cours, info, activites) {
   return li;
 }
 
-// `panneau`: the configuration's panel; `data`: its classes (60001); `activites`: id -> {name, color}.
-export function dessinerPanneau(conteneur, panneau, data, activites) {
+// `panneau`: the configuration's panel; `data`: its classes (60001); `activites`: id -> {name, color};
+// `page`: the classes of `data` shown now. Every day of `data` keeps its column on every page, so
+// that a day stays in its place while the pages turn.
+export function dessinerPanneau(conteneur, panneau, data, activites, page = data) {
   const info = panneau.taskInfo || {};
   const jours = new Map();
   for (const cours of Array.isArray(data) ? data : []) {
     if (!jours.has(cours.date)) jours.set(cours.date, []);
-    jours.get(cours.date).push(cours);
   }
+  for (const cours of Array.isArray(page) ? page : []) jours.get(cours.date)?.push(cours);
   const plusieursJours = Array.isArray(panneau.period) ? Number(panneau.period[0]) > 1 : false;
   conteneur.dataset.idPanneau = String(panneau.id);
   conteneur.classList.toggle("plusieurs-jours", plusieursJours);

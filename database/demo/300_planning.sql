@@ -100,7 +100,8 @@ EXECUTE PROCEDURE DEMO_PLANNING_SEMAINE;
 DELETE FROM T_PLANNING_TV;
 
 -- Every screen: today's classes, then the week's, then the cycling classes of the next three
--- days; the live feed of reservations shows names and photos.
+-- days; the live feed of reservations shows names (as the screen writes them: first name and
+-- initial) and photos.
 INSERT INTO TV_PLANNING (TPLA_ID, TPLA_ADRESSE, TPLA_LIBELLE, TPLA_COULEUR_1,
   TPLA_COULEUR_1_CONTRASTE, TPLA_COULEUR_2, TPLA_COULEUR_2_CONTRASTE, TPLA_COULEUR_LOGO,
   TPLA_TWITTER, TPLA_TWITTER_TAG, TPLA_PUBLICITE, TPLA_RESERVATION, TPLA_RESERVATION_PHOTO,
