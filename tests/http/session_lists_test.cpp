@@ -16,6 +16,15 @@ using test::FabriqueEssai;
 using test::FabriquesSessions;
 using test::SessionEssai;
 
+// The kiosk, turnstile and TV factories, all making test sessions.
+FabriquesSessions FabriquesAppareils(const std::shared_ptr<SessionEssai::Partage>& partage) {
+  FabriquesSessions f;
+  f.borne = FabriqueEssai(partage);
+  f.planningAcces = FabriqueEssai(partage);
+  f.planningTV = FabriqueEssai(partage);
+  return f;
+}
+
 TEST(ListeSessions, SlotsAreReusedAndNeverRemoved) {
   ListeSessions liste;
   auto partage = std::make_shared<SessionEssai::Partage>();
@@ -119,10 +128,7 @@ TEST(TListesSessions, DeviceListsAreCappedAndLetIdleDevicesGo) {
 TEST(TListesSessions, DevicesOutsideTheClubNetworkGetNoSession) {
   auto partage = std::make_shared<SessionEssai::Partage>();
   TListesSessions listes;
-  FabriquesSessions f;
-  f.borne = FabriqueEssai(partage);
-  f.planningAcces = FabriqueEssai(partage);
-  f.planningTV = FabriqueEssai(partage);
+  FabriquesSessions f = FabriquesAppareils(partage);
   f.ficheContact = FabriqueEssai(partage, "GUID-");
   EnregistrerEssai(listes, f);
   for (const Application a : {Application::Borne, Application::Acces, Application::Planning}) {
@@ -137,11 +143,7 @@ TEST(TListesSessions, DevicesOutsideTheClubNetworkGetNoSession) {
 TEST(TListesSessions, KioskLookupByAddressOnlyElseCreated) {
   auto partage = std::make_shared<SessionEssai::Partage>();
   TListesSessions listes;
-  FabriquesSessions f;
-  f.borne = FabriqueEssai(partage);
-  f.planningAcces = FabriqueEssai(partage);
-  f.planningTV = FabriqueEssai(partage);
-  EnregistrerEssai(listes, f);
+  EnregistrerEssai(listes, FabriquesAppareils(partage));
   std::vector<CompteSessions> comptes;
   listes.AbonnerCompte([&](const CompteSessions& c) { comptes.push_back(c); });
 
