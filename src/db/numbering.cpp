@@ -67,10 +67,12 @@ std::string Premiers(const std::vector<std::string>& caracteres, std::size_t n) 
 
 }  // namespace
 
+std::int64_t GetIDGenerique(soci::session& sql) { return Suivant(sql, "IDGENERIQUE"); }
+
 std::int64_t GetIDGenerique() {
   try {
     TOperation op(ModeTransaction::Lecture);
-    return Suivant(op.sql(), "IDGENERIQUE");
+    return GetIDGenerique(op.sql());
   } catch (const std::exception& e) {
     EcrireFichierLog(std::string("TdmInterface.GetIDGenerique: ") + e.what());
     return 0;
@@ -107,25 +109,32 @@ std::string CandidatNumeroContrat(const std::string& format, int taille, const s
   return Premiers(candidat, LONGUEUR_CONTRAT);
 }
 
+std::string CreerNumeroContrat(soci::session& sql, const std::string& sNom,
+                               const std::string& sPrenom, int iIndiceCentre) {
+  const TEnr_Centre* centre = Centre(iIndiceCentre);
+  if (!centre || centre->CON_Format.empty()) return {};
+  const std::int64_t serie = Suivant(sql, "IDNUMCONTRAT");
+  std::string candidat;
+  for (int essai = 1; essai <= ESSAIS_CONTRAT; ++essai) {
+    candidat = CandidatNumeroContrat(centre->CON_Format, centre->CON_Taille, sNom, sPrenom, serie,
+                                     essai);
+    if (centre->CON_Format == "#") break;
+    long long idActivite = 0;
+    soci::indicator ind = soci::i_null;
+    sql << "SELECT FIRST 1 ACT_ID FROM CLIENTS_ACTIVITE WHERE ACT_NUMCONTRAT = :numero",
+        soci::use(candidat, "numero"), soci::into(idActivite, ind);
+    if (!sql.got_data()) break;
+  }
+  return candidat;
+}
+
 std::string CreerNumeroContrat(const std::string& sNom, const std::string& sPrenom,
                                int iIndiceCentre) {
   try {
     const TEnr_Centre* centre = Centre(iIndiceCentre);
     if (!centre || centre->CON_Format.empty()) return {};
     TOperation op(ModeTransaction::Lecture);
-    const std::int64_t serie = Suivant(op.sql(), "IDNUMCONTRAT");
-    std::string candidat;
-    for (int essai = 1; essai <= ESSAIS_CONTRAT; ++essai) {
-      candidat = CandidatNumeroContrat(centre->CON_Format, centre->CON_Taille, sNom, sPrenom,
-                                       serie, essai);
-      if (centre->CON_Format == "#") break;
-      long long idActivite = 0;
-      soci::indicator ind = soci::i_null;
-      op.sql() << "SELECT FIRST 1 ACT_ID FROM CLIENTS_ACTIVITE WHERE ACT_NUMCONTRAT = :numero",
-          soci::use(candidat, "numero"), soci::into(idActivite, ind);
-      if (!op.sql().got_data()) break;
-    }
-    return candidat;
+    return CreerNumeroContrat(op.sql(), sNom, sPrenom, iIndiceCentre);
   } catch (const std::exception& e) {
     EcrireFichierLog(std::string("TdmInterface.CreerNumeroContrat: ") + e.what());
     return {};

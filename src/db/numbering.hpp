@@ -4,6 +4,8 @@
 
 #include "base/date_time.hpp"
 
+#include <soci/session.h>
+
 #include <cstdint>
 #include <string>
 
@@ -16,6 +18,12 @@ std::int64_t GetIDGenerique();
 // centre has no format or on failure (logged).
 std::string CreerNumeroContrat(const std::string& sNom, const std::string& sPrenom,
                                int iIndiceCentre);
+// The same two on a connection the caller holds in its own transaction: they throw the
+// database's errors. A contract number's duplicate test then sees the caller's own rows not yet
+// committed (the first contracts of the same sale).
+std::int64_t GetIDGenerique(soci::session& sql);
+std::string CreerNumeroContrat(soci::session& sql, const std::string& sNom,
+                               const std::string& sPrenom, int iIndiceCentre);
 // The mandate reference of a client (no database access).
 std::string CreerNumeroMandat(std::int64_t idClient, int iIndiceCentre);
 // An invoice number of at most 10 characters; a failed serial read counts as 0 (logged).

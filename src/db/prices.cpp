@@ -23,18 +23,31 @@ auto Lire(const char* routine, Lecture lecture, decltype(lecture()) neutre) -> d
   }
 }
 
+std::string TexteParId(soci::session& sql, const char* requete, std::int64_t id) {
+  std::string texte;
+  soci::indicator ind = soci::i_null;
+  long long cle = id;
+  sql << requete, soci::use(cle, "id"), soci::into(texte, ind);
+  return sql.got_data() && ind == soci::i_ok ? texte : std::string();
+}
+
 std::string TexteParId(const char* routine, const char* requete, std::int64_t id) {
   return Lire(
       routine,
       [&] {
         TOperation op(ModeTransaction::Lecture);
-        std::string texte;
-        soci::indicator ind = soci::i_null;
-        long long cle = id;
-        op.sql() << requete, soci::use(cle, "id"), soci::into(texte, ind);
-        return op.sql().got_data() && ind == soci::i_ok ? texte : std::string();
+        return TexteParId(op.sql(), requete, id);
       },
       std::string());
+}
+
+constexpr const char* NOM_MODE = "SELECT MOD_LIBELLE FROM MODE_PAIEMENT WHERE MOD_ID = :id";
+
+std::int64_t ModeDefautCentre(int IndiceCentre) {
+  const auto& centres = ListeCentre();
+  return IndiceCentre >= 0 && static_cast<std::size_t>(IndiceCentre) < centres.size()
+             ? centres[static_cast<std::size_t>(IndiceCentre)].Defaut_Mode
+             : 0;
 }
 
 }  // namespace
@@ -61,20 +74,40 @@ Montant CalculerHT(Montant dMontant, std::int64_t idTVA) {
   return MontantHorsTaxe(dMontant, TrouverTauxTVA(idTVA));
 }
 
+Montant CalculerHT(soci::session& sql, Montant dMontant, std::int64_t idTVA) {
+  return MontantHorsTaxe(dMontant, TrouverTauxTVA(sql, idTVA));
+}
+
+Montant TrouverTauxTVA(soci::session& sql, std::int64_t idTVA) {
+  long long taux = 0;
+  soci::indicator ind = soci::i_null;
+  long long id = idTVA;
+  sql << "SELECT CAST(TVA_TAUX" << EN_DIX_MILLIEMES << " FROM TVA WHERE TVA_ID = :id",
+      soci::use(id, "id"), soci::into(taux, ind);
+  return sql.got_data() && ind == soci::i_ok ? Montant::DepuisDixMilliemes(taux) : Montant{};
+}
+
 Montant TrouverTauxTVA(std::int64_t idTVA) {
   return Lire(
       "TrouverTauxTVA",
       [&] {
         TOperation op(ModeTransaction::Lecture);
-        long long taux = 0;
-        soci::indicator ind = soci::i_null;
-        long long id = idTVA;
-        op.sql() << "SELECT CAST(TVA_TAUX" << EN_DIX_MILLIEMES << " FROM TVA WHERE TVA_ID = :id",
-            soci::use(id, "id"), soci::into(taux, ind);
-        return op.sql().got_data() && ind == soci::i_ok ? Montant::DepuisDixMilliemes(taux)
-                                                        : Montant{};
+        return TrouverTauxTVA(op.sql(), idTVA);
       },
       Montant{});
+}
+
+Montant PrixAvecRemise(soci::session& sql, std::int64_t idART, std::int64_t idCLI,
+                       std::int64_t idATA, Montant cPrixInitial) {
+  long long art = idART, cli = idCLI, ata = idATA, prix = cPrixInitial.DixMilliemes();
+  long long final = 0;
+  soci::indicator ind = soci::i_null;
+  sql << "SELECT CAST(PRIX_FINAL" << EN_DIX_MILLIEMES
+      << " FROM PRIX_REMISE(:art, :cli, :ata, CAST(:prix AS BIGINT) * 0.0001)",
+      soci::use(art, "art"), soci::use(cli, "cli"), soci::use(ata, "ata"),
+      soci::use(prix, "prix"), soci::into(final, ind);
+  if (!sql.got_data() || ind != soci::i_ok) return Montant{};
+  return CalculerArrondi(Montant::DepuisDixMilliemes(final));
 }
 
 std::optional<Montant> PrixAvecRemise(std::int64_t idART, std::int64_t idCLI, std::int64_t idATA,
@@ -83,15 +116,7 @@ std::optional<Montant> PrixAvecRemise(std::int64_t idART, std::int64_t idCLI, st
       "PrixAvecRemise",
       [&]() -> std::optional<Montant> {
         TOperation op(ModeTransaction::Lecture);
-        long long art = idART, cli = idCLI, ata = idATA, prix = cPrixInitial.DixMilliemes();
-        long long final = 0;
-        soci::indicator ind = soci::i_null;
-        op.sql() << "SELECT CAST(PRIX_FINAL" << EN_DIX_MILLIEMES
-                 << " FROM PRIX_REMISE(:art, :cli, :ata, CAST(:prix AS BIGINT) * 0.0001)",
-            soci::use(art, "art"), soci::use(cli, "cli"), soci::use(ata, "ata"),
-            soci::use(prix, "prix"), soci::into(final, ind);
-        if (!op.sql().got_data() || ind != soci::i_ok) return Montant{};
-        return CalculerArrondi(Montant::DepuisDixMilliemes(final));
+        return PrixAvecRemise(op.sql(), idART, idCLI, idATA, cPrixInitial);
       },
       std::nullopt);
 }
@@ -101,26 +126,29 @@ std::string TrouverNomArticle(std::int64_t idArticle) {
 }
 
 std::string TrouverNomMode(std::int64_t idMode) {
-  return TexteParId("TrouverNomMode", "SELECT MOD_LIBELLE FROM MODE_PAIEMENT WHERE MOD_ID = :id",
-                    idMode);
+  return TexteParId("TrouverNomMode", NOM_MODE, idMode);
+}
+
+std::string TrouverNomMode(soci::session& sql, std::int64_t idMode) {
+  return TexteParId(sql, NOM_MODE, idMode);
+}
+
+std::int64_t TrouverModeType(soci::session& sql, int TypeMode, int IndiceCentre) {
+  long long mode = 0;
+  int type = TypeMode;
+  sql << "SELECT FIRST 1 MOD_ID FROM MODE_PAIEMENT WHERE (MOD_TYPE = :type) AND "
+         "(MOD_NE_PAS_UTILISER = 0)",
+      soci::use(type, "type"), soci::into(mode);
+  return sql.got_data() ? static_cast<std::int64_t>(mode) : ModeDefautCentre(IndiceCentre);
 }
 
 std::int64_t TrouverModeType(int TypeMode, int IndiceCentre) {
-  const auto& centres = ListeCentre();
-  const std::int64_t defaut =
-      IndiceCentre >= 0 && static_cast<std::size_t>(IndiceCentre) < centres.size()
-          ? centres[static_cast<std::size_t>(IndiceCentre)].Defaut_Mode
-          : 0;
+  const std::int64_t defaut = ModeDefautCentre(IndiceCentre);
   return Lire(
       "TrouverModeType",
       [&] {
         TOperation op(ModeTransaction::Lecture);
-        long long mode = 0;
-        int type = TypeMode;
-        op.sql() << "SELECT FIRST 1 MOD_ID FROM MODE_PAIEMENT WHERE (MOD_TYPE = :type) AND "
-                    "(MOD_NE_PAS_UTILISER = 0)",
-            soci::use(type, "type"), soci::into(mode);
-        return op.sql().got_data() ? static_cast<std::int64_t>(mode) : defaut;
+        return TrouverModeType(op.sql(), TypeMode, IndiceCentre);
       },
       defaut);
 }

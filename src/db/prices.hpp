@@ -4,6 +4,8 @@
 
 #include "base/amount.hpp"
 
+#include <soci/session.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,5 +29,14 @@ std::string TrouverNomArticle(std::int64_t idArticle);
 std::string TrouverNomMode(std::int64_t idMode);
 // A payment mode in use of that type, else the centre's default mode.
 std::int64_t TrouverModeType(int TypeMode, int IndiceCentre);
+
+// The lookups on a connection the caller holds in its own transaction (a sale reads and writes
+// on one): they throw the database's errors instead of answering a neutral value.
+Montant CalculerHT(soci::session& sql, Montant dMontant, std::int64_t idTVA);
+Montant TrouverTauxTVA(soci::session& sql, std::int64_t idTVA);
+Montant PrixAvecRemise(soci::session& sql, std::int64_t idART, std::int64_t idCLI,
+                       std::int64_t idATA, Montant cPrixInitial);
+std::string TrouverNomMode(soci::session& sql, std::int64_t idMode);
+std::int64_t TrouverModeType(soci::session& sql, int TypeMode, int IndiceCentre);
 
 }  // namespace valdrix
