@@ -33,6 +33,11 @@ constexpr std::int32_t MODE_TYPE_CADEAU = 7;
 
 std::string Libelle(const std::string& texte) { return PremiersCaracteres(texte, LONGUEUR_LIBELLE); }
 
+// The stock movement's label: the till ticket of the operation.
+std::string LibelleTicket(std::int64_t idOPE) {
+  return Libelle(Traductions()[TEXTE_TICKET]) + " " + std::to_string(idOPE);
+}
+
 }  // namespace
 
 bool TVenteAcces::Valider_Inscription() {
@@ -144,7 +149,7 @@ void TVenteAcces::Enregistrer_Vente(soci::session& sql, int iLigne, Montant cPri
   if (maVente.bVenteEnPoint && l.iNbPoint != 0)
     Point_Enlever(sql, l.iNbPoint, l.idCAP_Point, maVente.idCLI, maVente.idOPE, IndiceCentre);
   InsererStock(sql, l.idART, l.dtVente,
-               Libelle(Traductions()[TEXTE_TICKET]) + " " + std::to_string(maVente.idOPE),
+               LibelleTicket(maVente.idOPE),
                l.iQuantite, l.idVTE, code);
 }
 
@@ -278,7 +283,7 @@ void TVenteAcces::EnregistrerAssurance(soci::session& sql, const TEnr_Acces_Vent
   v.iCodeCentre = code;
   InsererVente(sql, v);
   InsererStock(sql, article->idART, l.dtVente,
-               Libelle(Traductions()[TEXTE_TICKET]) + " " + std::to_string(maVente.idOPE),
+               LibelleTicket(maVente.idOPE),
                l.iQuantite, v.idVTE, code);
 }
 
