@@ -135,7 +135,10 @@ async function afficher() {
   boutonDeconnexion.hidden = !session.connecte;
   if (session.connecte) construireMenu(page.route);
   document.title = `${page.titre} — Espace membre`;
+  // The page left is taken away at once: on a slow network it would pass for the one asked.
   contenu.setAttribute("aria-busy", "true");
+  vider(contenu).append(h("p", { classe: "chargement", role: "status" },
+    h("span", { classe: "roue", "aria-hidden": "true" }), `${page.titre} : chargement…`));
   let vue;
   try {
     vue = await page.vue(ctx);

@@ -28,10 +28,18 @@ export function vider(el) {
 }
 
 // A message area: `type` "" (information), "ok" or "erreur". Screen readers hear it.
+// Only the latest message stands: an older one left beside it (the banner of the page before,
+// a form's earlier answer) would contradict it. It is brought into view, as the end of a form
+// may lie under the phone's tab bar.
 export function message(el, texte, type = "") {
   el.hidden = !texte;
   el.dataset.type = type;
   el.textContent = texte ?? "";
+  if (!texte) return;
+  for (const autre of el.closest("main")?.querySelectorAll(".message") ?? []) {
+    if (autre !== el && !autre.contains(el)) autre.hidden = true;
+  }
+  if (el.isConnected) el.scrollIntoView({ block: "nearest" });
 }
 
 // A button that shows it is working while `action` runs, and cannot be pressed twice.

@@ -4,6 +4,7 @@ import { h, message, occupe } from "./dom.js";
 import { CODES, emailValide, texteErreur } from "./erreurs.js";
 import { COMMANDES } from "./session.js";
 import { caseACocher, champ } from "./formulaire.js";
+import { champsVille, lireVilles } from "./villes.js";
 
 const CONTACTS = [
   ["contactSMS", "par SMS"],
@@ -73,7 +74,7 @@ const versChampDate = (t) => (/^\d{2}-\d{2}-\d{4}$/.test(t ?? "") ? t.split("-")
 const depuisChampDate = (t) => (t ? t.split("-").reverse().join("-") : "");
 
 export async function vueFicheModifier(ctx) {
-  const fiche = await ctx.chargerFiche(true);
+  const [fiche, liste] = await Promise.all([ctx.chargerFiche(true), lireVilles(ctx.session)]);
   if (!fiche) return ctx.vueErreurChargement();
 
   const textes = [
@@ -87,6 +88,7 @@ export async function vueFicheModifier(ctx) {
   ];
   const naissance = champ({ id: "naissance", libelle: "Date de naissance", type: "date", autocomplete: "bday",
     value: versChampDate(fiche.naissance), max: new Date().toISOString().slice(0, 10) });
+  const ville = champsVille(fiche, liste);
   const contacts = CONTACTS.map(([cle, texte]) => [cle, caseACocher({ id: cle, libelle: `Me contacter ${texte}`, coche: oui(fiche[cle]) })]);
   const donnees = caseACocher({ id: "utilisationDonnees", libelle: "J'accepte que le club utilise mes données pour me tenir informé(e)", coche: oui(fiche.utilisationDonnees) });
   const partenaires = caseACocher({ id: "utilisationDonneesPartenaires", libelle: "J'accepte de recevoir les offres des partenaires du club", coche: oui(fiche.utilisationDonneesPartenaires) });
@@ -97,7 +99,7 @@ export async function vueFicheModifier(ctx) {
     h("section", { classe: "carte", "aria-labelledby": "titre-coordonnees" },
       h("h2", { id: "titre-coordonnees" }, "Coordonnées"),
       h("div", { classe: "grille" }, textes.slice(0, 3).map(([, c]) => c.bloc)),
-      h("div", { classe: "grille" }, textes.slice(3).map(([, c]) => c.bloc), naissance.bloc)),
+      h("div", { classe: "grille" }, textes.slice(3).map(([, c]) => c.bloc), ville.blocs, naissance.bloc)),
     h("section", { classe: "carte", "aria-labelledby": "titre-preferences" },
       h("h2", { id: "titre-preferences" }, "Préférences"),
       h("fieldset", { classe: "cases" }, h("legend", {}, "Le club peut me contacter"), contacts.map(([, c]) => c.bloc)),
@@ -107,6 +109,10 @@ export async function vueFicheModifier(ctx) {
       h("a", { classe: "bouton secondaire", href: "#/fiche" }, "Annuler")),
     statut);
 
+  // An answer speaks of the values sent: once they change it no longer holds.
+  formulaire.addEventListener("input", () => {
+    if (!enregistrer.disabled) message(statut, "");
+  });
   formulaire.addEventListener("submit", async (e) => {
     e.preventDefault();
     const modifications = {};
@@ -116,9 +122,17 @@ export async function vueFicheModifier(ctx) {
     }
     if ("email" in modifications && !emailValide(modifications.email)) {
       message(statut, "Cette adresse e-mail n'est pas valide. Vérifiez-la.", "erreur");
-      textes[2][1].entree.focus();
+      // The answer, at the end of a long form, stays in view; typing goes to the field.
+      textes[2][1].entree.focus({ preventScroll: true });
       return;
     }
+    const erreurVille = ville.verifier();
+    if (erreurVille) {
+      message(statut, erreurVille, "erreur");
+      ville.focus({ preventScroll: true });
+      return;
+    }
+    if (ville.idVille() !== undefined) modifications.idVille = ville.idVille();
     const date = depuisChampDate(naissance.entree.value);
     if (date !== (fiche.naissance ?? "")) modifications.naissance = date;
     for (const [cle, c] of contacts) {

@@ -29,10 +29,10 @@ export function champ({ id, libelle, aide, afficherMasquer = false, ...attributs
   return { bloc, entree };
 }
 
-// A checkbox with its label beside it.
+// A checkbox inside its label: the whole row is the finger's target, not the small box.
 export function caseACocher({ id, libelle, coche = false }) {
   const entree = h("input", { id, name: id, type: "checkbox" });
   entree.checked = coche;
-  const bloc = h("div", { classe: "case" }, entree, h("label", { for: id }, libelle));
+  const bloc = h("label", { classe: "case", for: id }, entree, h("span", {}, libelle));
   return { bloc, entree };
 }
