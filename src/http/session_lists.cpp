@@ -123,17 +123,14 @@ int ListeSessions::Ajouter(SessionCreee session) {
   return slot;
 }
 
-int ListeSessions::ChercherOuCreer(std::string_view idSession, std::string_view adresse,
-                                   const std::function<SessionCreee(int, int)>& creer, int iMax) {
+int ListeSessions::ChercherOuCreer(std::string_view cle, const std::function<SessionCreee(int)>& creer,
+                                   int iMax) {
   // Made only when a session is: a lookup that finds one allocates nothing.
   std::optional<std::promise<int>> fait;
-  std::vector<std::string> cles;
   int cible = -1;
-  int nombre = 0;
   {
     std::unique_lock verrou(verrou_);
-    for (const std::string_view cle : {idSession, adresse}) {
-      if (cle.empty()) continue;
+    if (!cle.empty()) {
       const int slot = ChercherVerrouille(cle);
       if (slot >= 0) return slot;
       if (const auto it = enCreation_.find(cle); it != enCreation_.end()) {
@@ -150,31 +147,29 @@ int ListeSessions::ChercherOuCreer(std::string_view idSession, std::string_view 
     }
     cible = SlotLibreVerrouille(false);
     reserves_[static_cast<std::size_t>(cible)] = true;
-    nombre = static_cast<int>(slots_.size());
     fait.emplace();
-    const std::shared_future<int> attente = fait->get_future().share();
-    for (const std::string_view cle : {idSession, adresse}) {
-      if (!cle.empty() && enCreation_.emplace(std::string(cle), attente).second) cles.emplace_back(cle);
-    }
+    if (!cle.empty()) enCreation_.emplace(std::string(cle), fait->get_future().share());
   }
 
   // The session is made outside the list's lock: it may connect to the database or open a port.
+  const auto liberer = [&] {
+    reserves_[static_cast<std::size_t>(cible)] = false;
+    if (!cle.empty()) enCreation_.erase(enCreation_.find(cle));
+  };
   std::shared_ptr<SessionTenue> tenue;
   try {
-    tenue = Tenir(creer(cible, nombre));
+    tenue = Tenir(creer(cible));
   } catch (...) {
     std::lock_guard verrou(verrou_);
-    reserves_[static_cast<std::size_t>(cible)] = false;
-    for (const auto& cle : cles) enCreation_.erase(cle);
+    liberer();
     fait->set_value(-1);
     throw;
   }
   const int slot = tenue ? cible : -1;
   {
     std::lock_guard verrou(verrou_);
-    reserves_[static_cast<std::size_t>(cible)] = false;
+    liberer();
     if (tenue) slots_[static_cast<std::size_t>(cible)] = std::move(tenue);
-    for (const auto& cle : cles) enCreation_.erase(cle);
   }
   fait->set_value(slot);
   if (slot >= 0 && surChangement_) surChangement_();
@@ -309,7 +304,7 @@ int TListesSessions::TrouverParAdresse(const DescripteurApplication& d, const st
   // The caller's address is the only key: an identifier in the request would let any machine
   // act in another device's session.
   if (!d.fabrique) return adresse.empty() ? -1 : liste.Chercher(adresse);
-  const auto creer = [&](int slot, int /*nombreSlots*/) {
+  const auto creer = [&](int slot) {
     ContexteSession ctx;
     ctx.iSlot = slot;
     ctx.idSession = adresse;
@@ -324,11 +319,11 @@ int TListesSessions::TrouverParAdresse(const DescripteurApplication& d, const st
     return creee;
   };
   const int iMax = std::max(1, ConfigInterface().iSessionsMax);
-  int slot = liste.ChercherOuCreer("", adresse, creer, iMax);
+  int slot = liste.ChercherOuCreer(adresse, creer, iMax);
   if (slot == ListeSessions::LISTE_PLEINE) {
     // A full list first lets its idle devices go, then refuses.
     LibererInactives(d, DateHeure::Maintenant());
-    slot = liste.ChercherOuCreer("", adresse, creer, iMax);
+    slot = liste.ChercherOuCreer(adresse, creer, iMax);
   }
   if (slot == ListeSessions::LISTE_PLEINE) {
     EcrireFichierLog(d.sLibelle + ": " + std::to_string(iMax) + " sessions ouvertes, aucune pour " + adresse);
@@ -346,7 +341,7 @@ int TListesSessions::TrouverParIdentifiant(const DescripteurApplication& d, cons
   }
   if (!d.fabrique) return -1;
   // No search by address: a new browser tab of the form is a new registration.
-  return liste.ChercherOuCreer("", "", [&](int slot, int /*nombreSlots*/) {
+  return liste.ChercherOuCreer("", [&](int slot) {
     ContexteSession ctx;
     ctx.iSlot = slot;
     ctx.sAdresseClient = adresse;

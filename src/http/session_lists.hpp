@@ -110,15 +110,13 @@ class ListeSessions {
   int Placer(SessionCreee session);
   // Places a session in a new slot at the end; its slot.
   int Ajouter(SessionCreee session);
-  // Looks `idSession` up, then `adresse`; when neither is found, `creer` gets the slot the new
-  // session will take and the number of slots once it is taken, and its result is placed there.
-  // `creer` runs outside the list's lock; requests for the same identifier or address that come
-  // meanwhile wait for it and get its slot, so two first requests of one browser make one
-  // session. With `iMax` sessions live or being made (0: no limit), nothing is made: -2. -1 when
-  // `creer` made nothing.
+  // Looks `cle` up (empty: a new session at each call); when it is not found, `creer` gets the
+  // slot the new session will take, and its result is placed there. `creer` runs outside the
+  // list's lock; requests for the same key that come meanwhile wait for it and get its slot, so
+  // two first requests of one browser make one session. With `iMax` sessions live or being made
+  // (0: no limit), nothing is made: LISTE_PLEINE. -1 when `creer` made nothing.
   static constexpr int LISTE_PLEINE = -2;
-  int ChercherOuCreer(std::string_view idSession, std::string_view adresse,
-                      const std::function<SessionCreee(int slot, int nombreSlots)>& creer, int iMax = 0);
+  int ChercherOuCreer(std::string_view cle, const std::function<SessionCreee(int slot)>& creer, int iMax = 0);
 
   int NombreSlots() const;
   int NombreOccupes() const;

@@ -28,7 +28,7 @@ class Front : public ::testing::Test {
     f.serveurWeb = [partage](ListeSessions& liste, const std::string& id, const std::string& adresse) {
       const int slot = id.empty() ? -1 : liste.Chercher(id);
       if (slot >= 0) return slot;
-      return liste.ChercherOuCreer("", "", [&](int s, int) {
+      return liste.ChercherOuCreer("", [&](int s) {
         ContexteSession ctx{s, "WEB" + std::to_string(s), 0, adresse};
         return SessionCreee{std::make_shared<SessionEssai>(partage, ctx), ctx.idSession};
       });
@@ -362,7 +362,7 @@ TEST(FrontDescripteurs, CommandsReachTheApplicationTheirTypeAndPathName) {
   f.planningTV = FabriqueEssai(partage, "TV-");
   f.ficheContact = FabriqueEssai(partage, "CONTACT-");
   f.serveurWeb = [partage](ListeSessions& liste, const std::string&, const std::string& adresse) {
-    return liste.ChercherOuCreer("", "", [&](int s, int) {
+    return liste.ChercherOuCreer("", [&](int s) {
       ContexteSession ctx{s, "WEB-" + std::to_string(s), 0, adresse};
       return SessionCreee{std::make_shared<SessionEssai>(partage, ctx), ctx.idSession};
     });
