@@ -42,6 +42,7 @@ std::string TexteParId(const char* routine, const char* requete, std::int64_t id
 }
 
 constexpr const char* NOM_MODE = "SELECT MOD_LIBELLE FROM MODE_PAIEMENT WHERE MOD_ID = :id";
+constexpr const char* NOM_ARTICLE = "SELECT ART_NOM FROM ARTICLE WHERE ART_ID = :id";
 
 std::int64_t ModeDefautCentre(int IndiceCentre) {
   const auto& centres = ListeCentre();
@@ -122,7 +123,11 @@ std::optional<Montant> PrixAvecRemise(std::int64_t idART, std::int64_t idCLI, st
 }
 
 std::string TrouverNomArticle(std::int64_t idArticle) {
-  return TexteParId("TrouverNomArticle", "SELECT ART_NOM FROM ARTICLE WHERE ART_ID = :id", idArticle);
+  return TexteParId("TrouverNomArticle", NOM_ARTICLE, idArticle);
+}
+
+std::string TrouverNomArticle(soci::session& sql, std::int64_t idArticle) {
+  return TexteParId(sql, NOM_ARTICLE, idArticle);
 }
 
 std::string TrouverNomMode(std::int64_t idMode) {

@@ -37,6 +37,7 @@ Montant TrouverTauxTVA(soci::session& sql, std::int64_t idTVA);
 Montant PrixAvecRemise(soci::session& sql, std::int64_t idART, std::int64_t idCLI,
                        std::int64_t idATA, Montant cPrixInitial);
 std::string TrouverNomMode(soci::session& sql, std::int64_t idMode);
+std::string TrouverNomArticle(soci::session& sql, std::int64_t idArticle);
 std::int64_t TrouverModeType(soci::session& sql, int TypeMode, int IndiceCentre);
 
 }  // namespace valdrix

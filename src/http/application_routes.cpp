@@ -9,14 +9,25 @@
 #include <filesystem>
 
 namespace valdrix {
+namespace {
+
+// What the peer sent, as it sent it: the form or body of a POST, else the query.
+std::string TexteRecu(const TRequeteHttp& requete) {
+  if (requete.Methode() == http::verb::post) return requete.sFormulaire.empty() ? requete.sCorps : requete.sFormulaire;
+  const std::string_view cible(requete.message.target().data(), requete.message.target().size());
+  const auto question = cible.find('?');
+  return question == std::string_view::npos ? std::string() : std::string(cible.substr(question + 1));
+}
+
+}  // namespace
 
 RouteApplication RouteNotification(
     std::string marque, std::string nom,
-    std::function<bool(SessionTenue& session, const std::vector<std::string>& parametres)> valider) {
+    std::function<bool(const std::string& texte, ListeSessions& sessions)> traiter) {
   RouteApplication route;
   route.moment = MomentRoute::AvantTout;
   route.sMarque = std::move(marque);
-  route.traiter = [nom = std::move(nom), valider = std::move(valider)](const ContexteRoute& r) {
+  route.traiter = [nom = std::move(nom), traiter = std::move(traiter)](const ContexteRoute& r) {
     std::string parametres;
     for (const std::string& p : r.requete.lstParametres) {
       if (!parametres.empty()) parametres += '\n';
@@ -28,15 +39,13 @@ RouteApplication RouteNotification(
     r.reponse.message.result(http::status::ok);
     DefinirType(r.reponse, "text/plain");
     r.reponse.message.body().clear();
-    r.sessions.PourChaque([&](int, SessionTenue& session) {
-      bool ok = false;
-      try {
-        ok = valider(session, r.requete.lstParametres);
-      } catch (const std::exception& e) {
-        EcrireFichierLog(nom + ": " + e.what());
-      }
-      Log(nom + (ok ? ": Ok" : ": Erreur"));
-    });
+    bool ok = false;
+    try {
+      ok = traiter(TexteRecu(r.requete), r.sessions);
+    } catch (const std::exception& e) {
+      EcrireFichierLog(nom + ": " + e.what());
+    }
+    Log(nom + (ok ? ": Ok" : ": Erreur"));
     return true;
   };
   return route;

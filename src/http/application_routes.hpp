@@ -13,13 +13,15 @@ namespace valdrix {
 
 class SessionTenue;
 
-// A notification for every live session of the application (the payment gateway calling back):
-// logged as "<nom>: traitement en cours", "<nom> URL: <path>" and "<nom> Params: <parameters>",
-// answered 200 "text/plain" with no body, then handed to each session in turn, "<nom>: Ok" or
-// "<nom>: Erreur" logged after each. Tried before anything else when the path contains `marque`.
+// A notification of a peer server (the payment gateway calling back): logged as "<nom>:
+// traitement en cours", "<nom> URL: <path>" and "<nom> Params: <parameters>", answered 200
+// "text/plain" with no body, handed once to `traiter` with the text as received (the query of a
+// GET, the body of a POST, still encoded, since a signature covers it as sent) and the
+// application's sessions, then "<nom>: Ok" or "<nom>: Erreur" logged. Tried before anything else
+// when the path contains `marque`.
 RouteApplication RouteNotification(
     std::string marque, std::string nom,
-    std::function<bool(SessionTenue& session, const std::vector<std::string>& parametres)> valider);
+    std::function<bool(const std::string& texte, ListeSessions& sessions)> traiter);
 
 // A document of one session by path: every "/<marque>_" is removed from the path, the number
 // before the first "_" of what remains names the session's slot, and that session answers.

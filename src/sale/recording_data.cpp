@@ -1,6 +1,7 @@
 #include "sale/recording_data.hpp"
 
 #include "db/row_reader.hpp"
+#include "db/sql_amounts.hpp"
 #include "db/sql_dates.hpp"
 
 #include <soci/soci.h>
@@ -8,10 +9,7 @@
 namespace valdrix {
 namespace {
 
-// Amounts cross the SQL boundary as whole ten-thousandths, scaled in SQL: exact both ways.
-std::string Montant4(const char* parametre) {
-  return std::string("CAST(:") + parametre + " AS BIGINT) * 0.0001";
-}
+std::string Montant4(const char* parametre) { return ParametreMontant(parametre); }
 
 // A date bound with its NULL indicator: the empty date is NULL.
 struct DateSql {

@@ -2,6 +2,7 @@
 
 #include "http/application_routes.hpp"
 #include "http/session_lists.hpp"
+#include "webspace/paybox_notification.hpp"
 #include "webspace/web_server.hpp"
 #include "webspace/web_sessions.hpp"
 
@@ -31,14 +32,18 @@ DescripteurApplication DescripteurServeurWeb(std::shared_ptr<const TReglagesServ
                                               const std::string& adresse) {
     return GetIndiceSessionServeurWEB(liste, idSession, adresse, reglages, protections);
   };
-  // The gateway's notification goes to every web session; the one that holds the payment
-  // records it.
-  d.routes.push_back(RouteNotification("/paybox.html", "Paybox",
-                                       [](SessionTenue& session, const std::vector<std::string>& parametres) {
-                                         return session.Appeler([&](ISessionApplication& objet) {
-                                           return Web(objet).TraiterValidationCommande(parametres);
-                                         });
-                                       }));
+  // The gateway's notification is recorded from the database, whatever became of the session
+  // that sent the buyer; a session where that buyer is logged in learns that the buyer is now
+  // a member.
+  d.routes.push_back(RouteNotification("/paybox.html", "Paybox", [reglages](const std::string& texte, ListeSessions& sessions) {
+    const TIssueNotification issue = TraiterValidationCommande(texte, *reglages);
+    if (issue.bDevenuMembre) {
+      sessions.PourChaque([&](int, SessionTenue& session) {
+        session.Appeler([&](ISessionApplication& objet) { Web(objet).ClientDevenuMembre(issue.idClient); });
+      });
+    }
+    return issue.bEnregistree;
+  }));
   d.routes.push_back(RouteDocument("documentServeurWeb", [](SessionTenue& session, const std::string& document,
                                                             const TRequeteHttp& requete, TReponseHttp& reponse) {
     session.Appeler([&](ISessionApplication& objet) { Web(objet).ImprimerDocument(document, requete, reponse); });
@@ -54,6 +59,7 @@ DescripteurApplication DescripteurFicheContact(std::shared_ptr<const TReglagesSe
   d.fabrique = [reglages, protections](const ContexteSession& ctx) {
     auto web = std::make_shared<TServeurWeb>(reglages, protections);
     web->SessionActive.iIndiceServeurWeb = ctx.iSlot;
+    web->bFicheContact = true;
     const std::string id = web->SessionActive.ID;
     return SessionCreee{std::move(web), id};
   };

@@ -44,4 +44,9 @@ struct TEnr_ArticleCatalogue {
 std::vector<TEnr_ArticleCatalogue> LireArticlesCatalogue(soci::session& sql, LieuVente lieu,
                                                          std::int32_t codeCentre);
 
+// True when `idTarif` is a tariff of `idArticle` that the catalogue of `lieu` offers in this
+// centre (the same rule as the list above): what a buyer may put in a basket.
+bool TarifVendable(soci::session& sql, std::int64_t idArticle, std::int64_t idTarif, LieuVente lieu,
+                   std::int32_t codeCentre);
+
 }  // namespace valdrix

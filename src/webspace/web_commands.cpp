@@ -2,7 +2,9 @@
 
 #include "webspace/web_account.hpp"
 #include "webspace/web_catalogue.hpp"
+#include "webspace/web_direct_sale.hpp"
 #include "webspace/web_login.hpp"
+#include "webspace/web_payment.hpp"
 #include "webspace/web_reference_lists.hpp"
 #include "webspace/web_server.hpp"
 
@@ -79,7 +81,7 @@ constexpr std::array COMMANDES{
     TCommandeWeb{20203, "MODIFICATION_DE_LA_FICHE_CLIENT", M, &ModifierFicheClient},
     TCommandeWeb{20204, "MODIFICATION_DE_LA_RESERVATION", M, nullptr},
     TCommandeWeb{20301, "RESERVATION", M, nullptr},
-    TCommandeWeb{20302, "AjouterVente", M, nullptr},
+    TCommandeWeb{20302, "AjouterVente", M, &AjouterVente},
     TCommandeWeb{20303, "CREATION_DUNE_FICHE_CLIENT", O, nullptr},
     TCommandeWeb{20401, "DEMANDE_DE_CODE", O, &DemandeDeCode},
     TCommandeWeb{20402, "DECONNEXION", M, &DeconnexionWeb},
@@ -90,7 +92,7 @@ constexpr std::array COMMANDES{
     TCommandeWeb{21003, "LIRE_DONNEES_CLIENT", M, nullptr},
     TCommandeWeb{21004, "AJOUTE_DES_POINTS_A_UN_CLIENT", M, nullptr},
     TCommandeWeb{21005, "CHANGEMENT_DU_MOT_DE_PASSE_DUN_CLIENT", M, &ChangerMDPClient},
-    TCommandeWeb{21006, "PAYBOX_FORM", M, nullptr},
+    TCommandeWeb{21006, "PAYBOX_FORM", M, &Paybox_Vente},
     TCommandeWeb{21007, "PAYBOX_VALIDATE", M, &SansEffet},
     TCommandeWeb{21008, "CREATION_DUN_COMPTE_BANCAIRE", M, nullptr},
     TCommandeWeb{21009, "VALIDATE_SESSION", O, &ValiderSessionWeb},

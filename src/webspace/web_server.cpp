@@ -138,7 +138,9 @@ TResultatWeb ConfigurationApplicationWeb(TServeurWeb& web, const ParametresWeb&)
 
 TResultatWeb SansEffet(TServeurWeb&, const ParametresWeb&) { return {NO_ERROR}; }
 
-bool TServeurWeb::TraiterValidationCommande(const std::vector<std::string>& /*sValeur*/) { return false; }
+void TServeurWeb::ClientDevenuMembre(std::int64_t idClient) {
+  if (unClient.idClient == idClient && unClient.TypeClient == TYPE_CLIENT_INTERNET) unClient.TypeClient = TYPE_CLIENT_MEMBRE;
+}
 
 void TServeurWeb::ImprimerDocument(const std::string& sNomDocument, const TRequeteHttp& /*ARequestInfo*/,
                                    TReponseHttp& AResponseInfo) {

@@ -7,6 +7,7 @@
 #include "http/command.hpp"
 #include "http/session_lists.hpp"
 #include "webspace/web_answer.hpp"
+#include "webspace/paybox_form.hpp"
 #include "webspace/web_documents.hpp"
 #include "webspace/web_login.hpp"
 #include "webspace/web_params.hpp"
@@ -37,9 +38,9 @@ class TServeurWeb final : public ISessionApplication {
   void TraiterRequete(const TRequeteHttp& ARequestInfo, TReponseHttp& AResponseInfo,
                       const TCommandeRecue& commande) override;
 
-  // The payment gateway's notification: true when it belongs to this session and was recorded.
-  // No session holds a card payment until the shop takes them.
-  bool TraiterValidationCommande(const std::vector<std::string>& sValeur);
+  // A payment recorded elsewhere made `idClient`, registered on the web, a member: the person
+  // logged in here, if it is that one, is a member from now on.
+  void ClientDevenuMembre(std::int64_t idClient);
   // A document download by its path: a document registered in this session for the person
   // logged in now; any other path is not found.
   void ImprimerDocument(const std::string& sNomDocument, const TRequeteHttp& ARequestInfo,
@@ -75,6 +76,10 @@ class TServeurWeb final : public ISessionApplication {
   TPagesServeurWeb lstPage{};
   TEnr_Session SessionActive;
   TDocumentsWeb lstDocument;
+  // The last payment form made here; the payment itself waits in the database.
+  TEnr_Transaction uneTransaction;
+  // A session of the contact form rather than of the members' web space.
+  bool bFicheContact = false;
 
  private:
   std::shared_ptr<const TReglagesServeurWeb> reglages_;

@@ -4,6 +4,7 @@
 #include "base/json_helpers.hpp"
 #include "base/log.hpp"
 #include "base/paths.hpp"
+#include "webspace/paybox_signature.hpp"
 
 #include <cstdlib>
 
@@ -18,6 +19,12 @@ TReglagesServeurWeb LireReglagesServeurWeb(const std::filesystem::path& dossier)
       const FichierIni ini(fichier);
       r.sPageCode = std::string(Rogner(ini.Texte("Valdrix", "ServeurWebPageCode", r.sPageCode)));
       r.sCodeClient = std::string(Rogner(ini.Texte("Valdrix", "ServeurWebCodeClient", r.sCodeClient)));
+      r.sPagePaiementProduction =
+          std::string(Rogner(ini.Texte("Valdrix", "PayboxPageProduction", r.sPagePaiementProduction)));
+      r.sPagePaiementPreproduction =
+          std::string(Rogner(ini.Texte("Valdrix", "PayboxPagePreproduction", r.sPagePaiementPreproduction)));
+      const std::string cle(Rogner(ini.Texte("Valdrix", "PayboxClePublique", "")));
+      if (!cle.empty()) r.sClePubliquePasserelle = LireClePubliquePasserelle(dossier / cle).value_or("");
     } catch (const std::exception& e) {
       EcrireFichierLog(std::string("LireReglagesServeurWeb: ") + e.what());
     }

@@ -5,6 +5,10 @@
 //   [Valdrix]
 //   ServeurWebPageCode=https://code.example.org/   where members choose a new personal code
 //   ServeurWebCodeClient=4242                       the club's customer number at that page
+//   PayboxPageProduction=https://...                the card payment gateway's payment page
+//   PayboxPagePreproduction=https://...             the same on its test platform
+//   PayboxClePublique=paybox.pem                    the gateway's public key (PEM; relative to
+//                                                   this file's folder)
 
 #include <filesystem>
 #include <string>
@@ -17,6 +21,11 @@ struct TReglagesServeurWeb {
   // Unset (empty) unless the club names its page: recovery mails are refused then.
   std::string sPageCode;
   std::string sCodeClient = "0";
+  std::string sPagePaiementProduction = "https://tpeweb.paybox.com/cgi/MYchoix_pagepaiement.cgi";
+  std::string sPagePaiementPreproduction = "https://preprod-tpeweb.paybox.com/cgi/MYchoix_pagepaiement.cgi";
+  // The gateway's RSA public key as PEM text. Unset (empty) unless the club installs the key:
+  // every payment notification is refused then, since none can be shown to be the gateway's.
+  std::string sClePubliquePasserelle;
 };
 
 // Reads "brenkKR4.conf" of `dossier`; a missing file or key keeps the default. Never throws:

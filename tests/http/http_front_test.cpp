@@ -24,6 +24,11 @@ class Front : public ::testing::Test {
     f.planningAcces = FabriqueEssai(partage);
     f.planningTV = FabriqueEssai(partage);
     f.ficheContact = FabriqueEssai(partage, "CONTACT-");
+    f.notification = [partage](const std::string& texte) {
+      std::lock_guard l(partage->verrou);
+      partage->notifications.push_back(texte);
+      return true;
+    };
     // The web space's own lookup, reduced to: known identifier, else a new session.
     f.serveurWeb = [partage](ListeSessions& liste, const std::string& id, const std::string& adresse) {
       const int slot = id.empty() ? -1 : liste.Chercher(id);
@@ -181,23 +186,20 @@ TEST_F(Front, HandlerFailureAnswers117AndTheServerGoesOn) {
   EXPECT_EQ(Json(PostJSON(port, "/json", R"({"type":30001})"))["commandes"], 2);
 }
 
-TEST_F(Front, PayboxNotificationGoesToEveryWebSession) {
-  PostJSON(port, "/json", R"({"type":21009})");
-  PostJSON(port, "/json", R"({"type":21009})");
-  const auto r = Get(port, "/APPLICATION/VALDRIX/paybox.html?Mt=1000&Ref=ABC%2012&Erreur=00000");
+// The gateway signs what it sends as it sends it: the handler gets the query or the form body
+// still encoded, once, whether or not a web session exists.
+TEST_F(Front, PaymentNotificationReachesItsHandlerOnceAsSent) {
+  const auto r = Get(port, "/APPLICATION/VALDRIX/paybox.html?Mt=1000&Ref=ABC%2012&hmac=a%2Bb%3D");
   EXPECT_EQ(r.result_int(), 200);
   EXPECT_EQ(r[http::field::content_type], "text/plain; charset=utf-8");
   EXPECT_TRUE(r.body().empty());
-  int vues = 0;
-  serveur.Http().Sessions().Liste(Application::ServeurWeb).PourChaque([&](int, SessionTenue& s) {
-    s.Appeler([&](ISessionApplication& o) {
-      const auto& e = dynamic_cast<SessionEssai&>(o);
-      ASSERT_EQ(e.validations.size(), 1u);
-      EXPECT_EQ(e.validations[0], (std::vector<std::string>{"Mt=1000", "Ref=ABC 12", "Erreur=00000"}));
-      ++vues;
-    });
-  });
-  EXPECT_EQ(vues, 2);
+  const auto p = PostJSON(port, "/APPLICATION/VALDRIX/paybox.html", "reference=12&erreur=00000&hmac=x%2By",
+                          "application/x-www-form-urlencoded");
+  EXPECT_EQ(p.result_int(), 200);
+  EXPECT_TRUE(p.body().empty());
+  std::lock_guard l(partage->verrou);
+  EXPECT_EQ(partage->notifications,
+            (std::vector<std::string>{"Mt=1000&Ref=ABC%2012&hmac=a%2Bb%3D", "reference=12&erreur=00000&hmac=x%2By"}));
 }
 
 TEST_F(Front, DocumentPathsGoToTheirWebSession) {

@@ -52,6 +52,7 @@ class SessionEssai final : public ISessionApplication {
     int enAttente = 0;
     std::vector<std::string> videos;  // Video_RechercherChemin results by call
     std::string cheminVideo;
+    std::vector<std::string> notifications;  // payment notifications as the route passed them
 
     void Liberer() {
       std::lock_guard l(verrou);
@@ -96,14 +97,8 @@ class SessionEssai final : public ISessionApplication {
   void ImprimerDocument(const std::string& sNomDocument, const TRequeteHttp&, TReponseHttp& reponse) {
     reponse.message.body() = "document:" + sNomDocument;
   }
-  bool TraiterValidationCommande(const std::vector<std::string>& sValeur) {
-    validations.push_back(sValeur);
-    return ctx_.iSlot == 0;
-  }
-
   ActivitePoussee Poussee() const override { return poussee; }
 
-  std::vector<std::vector<std::string>> validations;
   ActivitePoussee poussee;  // what the idle purge is told of the push channel
 
  private:
@@ -129,6 +124,8 @@ struct FabriquesSessions {
   FabriqueSession planningTV;
   FabriqueSession ficheContact;
   RecherchePropre serveurWeb;
+  // The payment notification's handler; none: refused.
+  std::function<bool(const std::string& texte)> notification;
 };
 
 inline SessionEssai& Essai(ISessionApplication& objet) { return dynamic_cast<SessionEssai&>(objet); }
@@ -145,8 +142,8 @@ inline void EnregistrerEssai(TListesSessions& listes, const FabriquesSessions& f
     return s.Appeler([&](ISessionApplication& o) { return Essai(o).Video_RechercherChemin(std::string(fichier)); });
   }));
   listes.AjouterRoute(Application::ServeurWeb,
-                      RouteNotification("/paybox.html", "Paybox", [](SessionTenue& s, const std::vector<std::string>& v) {
-                        return s.Appeler([&](ISessionApplication& o) { return Essai(o).TraiterValidationCommande(v); });
+                      RouteNotification("/paybox.html", "Paybox", [n = f.notification](const std::string& texte, ListeSessions&) {
+                        return n && n(texte);
                       }));
   listes.AjouterRoute(Application::ServeurWeb,
                       RouteDocument("documentServeurWeb", [](SessionTenue& s, const std::string& document,
