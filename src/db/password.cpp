@@ -1,5 +1,6 @@
 #include "db/password.hpp"
 
+#include "base/base64.hpp"
 #include "base/log.hpp"
 
 #include <openssl/evp.h>
@@ -20,28 +21,6 @@ struct LibererContexte {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
 using Contexte = std::unique_ptr<EVP_CIPHER_CTX, LibererContexte>;
-
-std::string EnBase64(const std::vector<unsigned char>& octets) {
-  std::string texte(4 * ((octets.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(texte.data()), octets.data(),
-                                static_cast<int>(octets.size()));
-  texte.resize(static_cast<std::size_t>(n));
-  return texte;
-}
-
-std::optional<std::vector<unsigned char>> DepuisBase64(std::string_view texte) {
-  if (texte.empty() || texte.size() % 4 != 0) return std::nullopt;
-  std::vector<unsigned char> octets(texte.size() / 4 * 3);
-  const int n = EVP_DecodeBlock(octets.data(), reinterpret_cast<const unsigned char*>(texte.data()),
-                                static_cast<int>(texte.size()));
-  if (n < 0) return std::nullopt;
-  // EVP_DecodeBlock counts the padding as zero bytes.
-  std::size_t taille = static_cast<std::size_t>(n);
-  if (texte.back() == '=') --taille;
-  if (texte.size() >= 2 && texte[texte.size() - 2] == '=') --taille;
-  octets.resize(taille);
-  return octets;
-}
 
 std::optional<std::string> LireCle(std::string valeur, const char* origine) {
   while (!valeur.empty() && (valeur.back() == '\n' || valeur.back() == '\r')) valeur.pop_back();
@@ -115,12 +94,12 @@ std::string ChiffrerMotDePasse(std::string_view motDePasse, std::string_view cle
     return {};
   }
   sortie.resize(static_cast<std::size_t>(n + fin));
-  return EnBase64(sortie);
+  return EncoderBase64(sortie);
 }
 
 std::optional<std::string> DechiffrerMotDePasse(std::string_view chiffre, std::string_view cle) {
   if (cle.size() != LONGUEUR_CLE) return std::nullopt;
-  const auto octets = DepuisBase64(chiffre);
+  const auto octets = DecoderBase64(chiffre);
   if (!octets || octets->empty() || octets->size() % LONGUEUR_IV != 0) return std::nullopt;
   Contexte ctx(EVP_CIPHER_CTX_new());
   if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, Octets(cle, 0),

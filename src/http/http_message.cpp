@@ -138,4 +138,20 @@ std::string_view TRequeteHttp::Entete(std::string_view nom) const {
   return it == message.end() ? std::string_view() : std::string_view(it->value());
 }
 
+std::string EchapperHTML(std::string_view texte) {
+  std::string sortie;
+  sortie.reserve(texte.size());
+  for (const char c : texte) {
+    switch (c) {
+      case '&': sortie += "&amp;"; break;
+      case '<': sortie += "&lt;"; break;
+      case '>': sortie += "&gt;"; break;
+      case '"': sortie += "&quot;"; break;
+      case '\'': sortie += "&#39;"; break;
+      default: sortie += c;
+    }
+  }
+  return sortie;
+}
+
 }  // namespace valdrix

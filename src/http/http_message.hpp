@@ -47,6 +47,9 @@ struct TReponseHttp {
 // followed by two hexadecimal digits is kept as it is.
 std::string DecoderPourcent(std::string_view texte, bool plusEspace);
 
+// A text safe inside HTML, in an element or a quoted attribute: & < > " ' as entities.
+std::string EchapperHTML(std::string_view texte);
+
 // ASCII-only case changes, as the paths and keys of the applications need.
 std::string Majuscules(std::string_view texte);
 std::string Minuscules(std::string_view texte);

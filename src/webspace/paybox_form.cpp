@@ -1,5 +1,6 @@
 #include "webspace/paybox_form.hpp"
 
+#include "http/http_message.hpp"
 #include "webspace/paybox_signature.hpp"
 
 #include <cstdio>
@@ -22,22 +23,6 @@ std::string Horodatage(DateHeure maintenant) {
 }  // namespace
 
 std::int64_t MontantEnCentimes(Montant total) { return total.DixMilliemes() / 100; }
-
-std::string EchapperHTML(std::string_view texte) {
-  std::string sortie;
-  sortie.reserve(texte.size());
-  for (const char c : texte) {
-    switch (c) {
-      case '&': sortie += "&amp;"; break;
-      case '<': sortie += "&lt;"; break;
-      case '>': sortie += "&gt;"; break;
-      case '"': sortie += "&quot;"; break;
-      case '\'': sortie += "&#39;"; break;
-      default: sortie += c;
-    }
-  }
-  return sortie;
-}
 
 VariablesPaybox VariablesFormulaire(const TEnr_Transaction& t, const TEnr_ComptePaybox& compte,
                                     const std::string& sEmail, DateHeure maintenant, bool bMobile) {

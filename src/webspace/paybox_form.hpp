@@ -47,7 +47,5 @@ std::string FormulairePaybox(const TEnr_Transaction& t, const TEnr_ComptePaybox&
 
 // The amount in cents the gateway takes, truncated: 10.0050 is 1000.
 std::int64_t MontantEnCentimes(Montant total);
-// A value safe inside an HTML attribute.
-std::string EchapperHTML(std::string_view texte);
 
 }  // namespace valdrix

@@ -1,5 +1,6 @@
 #include "webspace/paybox_signature.hpp"
 
+#include "base/base64.hpp"
 #include "base/log.hpp"
 
 #include <openssl/bio.h>
@@ -37,19 +38,6 @@ std::vector<unsigned char> DecoderHex(std::string_view texte) {
     if (haut < 0 || bas < 0) throw std::invalid_argument("clé non hexadécimale");
     octets.push_back(static_cast<unsigned char>(haut * 16 + bas));
   }
-  return octets;
-}
-
-std::optional<std::vector<unsigned char>> DecoderBase64(std::string_view texte) {
-  if (texte.empty() || texte.size() % 4 != 0) return std::nullopt;
-  std::vector<unsigned char> octets(texte.size() / 4 * 3);
-  const int n = EVP_DecodeBlock(octets.data(), reinterpret_cast<const unsigned char*>(texte.data()),
-                                static_cast<int>(texte.size()));
-  if (n < 0) return std::nullopt;
-  // EVP_DecodeBlock counts the padding as zero bytes.
-  std::size_t taille = static_cast<std::size_t>(n);
-  for (std::size_t i = texte.size(); i > 0 && texte[i - 1] == '='; --i) --taille;
-  octets.resize(taille);
   return octets;
 }
 

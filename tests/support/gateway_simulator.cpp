@@ -1,5 +1,7 @@
 #include "support/gateway_simulator.hpp"
 
+#include "http/http_message.hpp"
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -40,21 +42,6 @@ constexpr auto kDelaiReseau = std::chrono::seconds(10);
 constexpr std::size_t kTailleMaxCorps = 1024 * 1024;
 
 // ---- HTML ----------------------------------------------------------------------------------
-
-std::string EchapperHtml(std::string_view texte) {
-  std::string sortie;
-  for (const char c : texte) {
-    switch (c) {
-      case '&': sortie += "&amp;"; break;
-      case '<': sortie += "&lt;"; break;
-      case '>': sortie += "&gt;"; break;
-      case '"': sortie += "&quot;"; break;
-      case '\'': sortie += "&#39;"; break;
-      default: sortie.push_back(c);
-    }
-  }
-  return sortie;
-}
 
 void AjouterUtf8(std::string& sortie, unsigned long point) {
   if (point < 0x80) {
@@ -185,18 +172,18 @@ constexpr std::string_view kEnteteHtml =
 constexpr std::string_view kPiedHtml = "</main>\n</body>\n</html>\n";
 
 std::string PageTexte(std::string_view texte) {
-  return std::string(kEnteteHtml) + "<h1>" + EchapperHtml(texte) + "</h1>\n" + std::string(kPiedHtml);
+  return std::string(kEnteteHtml) + "<h1>" + EchapperHTML(texte) + "</h1>\n" + std::string(kPiedHtml);
 }
 
 std::string PageChoix(const Champs& formulaire, const std::string& idPaiement) {
   std::string page(kEnteteHtml);
   page += "<h1>Paiement par carte</h1>\n";
-  page += "<p class=\"montant\">" + EchapperHtml(MontantEuros(Valeur(formulaire, "PBX_TOTAL"))) + "</p>\n";
-  page += "<dl>\n<dt>Référence</dt><dd>" + EchapperHtml(Valeur(formulaire, "PBX_CMD")) + "</dd>\n";
-  page += "<dt>E-mail</dt><dd>" + EchapperHtml(Valeur(formulaire, "PBX_PORTEUR")) + "</dd>\n</dl>\n";
+  page += "<p class=\"montant\">" + EchapperHTML(MontantEuros(Valeur(formulaire, "PBX_TOTAL"))) + "</p>\n";
+  page += "<dl>\n<dt>Référence</dt><dd>" + EchapperHTML(Valeur(formulaire, "PBX_CMD")) + "</dd>\n";
+  page += "<dt>E-mail</dt><dd>" + EchapperHTML(Valeur(formulaire, "PBX_PORTEUR")) + "</dd>\n</dl>\n";
   for (const auto& [bouton, classe] : {std::pair{"Payer", "payer"}, {"Refuser", "refuser"}, {"Annuler", "annuler"}}) {
     page += "<form method=\"POST\" action=\"" + std::string(kCheminChoix) + "\">";
-    page += "<input type=\"hidden\" name=\"paiement\" value=\"" + EchapperHtml(idPaiement) + "\">";
+    page += "<input type=\"hidden\" name=\"paiement\" value=\"" + EchapperHTML(idPaiement) + "\">";
     page += std::string("<button type=\"submit\" class=\"") + classe + "\" name=\"bouton\" value=\"" + bouton +
             "\">" + bouton + "</button></form>\n";
   }
