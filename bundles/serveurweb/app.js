@@ -1,5 +1,6 @@
-// The members' web space: log-in, home, personal record and personal code. The pages are listed
-// in PAGES; each is a view that builds its part of the page from the server's answers.
+// The members' web space: log-in, home, personal record, personal code, and the shop with its
+// card payment. The pages are listed in PAGES; each is a view that builds its part of the page
+// from the server's answers.
 
 import config from "./config.js";
 import { ErreurServeur } from "./common/api.js";
@@ -11,6 +12,8 @@ import { vueCodeOublie, vueConnexion } from "./espace/connexion.js";
 import { vueAccueil } from "./espace/accueil.js";
 import { vueFiche, vueFicheModifier } from "./espace/fiche.js";
 import { vueCode } from "./espace/code.js";
+import { vueBoutique } from "./espace/boutique.js";
+import { vuePaiement } from "./espace/paiement.js";
 
 // The centre's palettes are Material names; the ones the clubs use, with a fallback.
 const PALETTES = {
@@ -32,7 +35,8 @@ const PALETTES = {
   "blue-grey": "#546e7a",
 };
 
-// route, title, whether it needs a member, whether the menu shows it.
+// route, title, whether it needs a member, whether the menu shows it; `configuration`: the
+// club's page switches (any one on) that the page needs.
 const PAGES = [
   { route: "connexion", titre: "Connexion", vue: vueConnexion, membre: false },
   { route: "code-oublie", titre: "Code oublié", vue: vueCodeOublie, membre: false },
@@ -42,6 +46,10 @@ const PAGES = [
   { route: "fiche/modifier", titre: "Modifier ma fiche", vue: vueFicheModifier, membre: true },
   { route: "code", titre: "Mon code", vue: vueCode, membre: true, menu: true, icone: "✱",
     description: "Changer votre code personnel" },
+  { route: "achat", titre: "Boutique", vue: vueBoutique, membre: true, menu: true, icone: "€",
+    description: "Abonnements et articles payés en ligne", configuration: ["achat"] },
+  // Where the bank sends the member back: needed as long as the shop can send them there.
+  { route: "paiement", titre: "Paiement", vue: vuePaiement, membre: true, configuration: ["paiement", "achat"] },
 ];
 
 const contenu = document.getElementById("contenu");
@@ -53,6 +61,7 @@ const ctx = {
   session,
   pages: PAGES,
   centre: null,
+  configuration: null,
   fiche: null,
   annonceEnAttente: null,
 
@@ -61,6 +70,12 @@ const ctx = {
     const cible = `#/${route}`;
     if (location.hash === cible) afficher();
     else location.hash = cible;
+  },
+
+  // Whether the club's configuration offers the page (unknown configuration: only the pages that
+  // need none).
+  pageOfferte(page) {
+    return !page.configuration || page.configuration.some((cle) => ctx.configuration?.[cle]?.active === true);
   },
 
   // The message left by the previous page ("saved", "logged out"), shown once.
@@ -113,7 +128,7 @@ function afficherCentre(centre) {
 
 function construireMenu(routeCourante) {
   const liste = vider(menu.querySelector("ul"));
-  for (const page of PAGES.filter((p) => p.menu)) {
+  for (const page of PAGES.filter((p) => p.menu && ctx.pageOfferte(p))) {
     const actif = routeCourante === page.route || routeCourante.startsWith(`${page.route}/`);
     liste.append(h("li", {}, h("a", { href: `#/${page.route}`, "aria-current": actif ? "page" : null },
       h("span", { classe: "icone", "aria-hidden": "true" }, page.icone), page.titre)));
@@ -124,12 +139,13 @@ let numeroAffichage = 0;
 
 async function afficher() {
   const numero = ++numeroAffichage;
-  const demandee = location.hash.replace(/^#\/?/, "");
-  let page = PAGES.find((p) => p.route === demandee);
+  // A page may be given parameters after its route ("#/paiement?erreur=..."); they stay.
+  const demandee = location.hash.replace(/^#\/?/, "").split("?")[0];
+  let page = PAGES.find((p) => p.route === demandee && ctx.pageOfferte(p));
   if (!page) page = PAGES.find((p) => p.route === (session.connecte ? "accueil" : "connexion"));
   if (page.membre && !session.connecte) page = PAGES[0];
   if (!page.membre && session.connecte) page = PAGES.find((p) => p.route === "accueil");
-  if (`#/${page.route}` !== location.hash) history.replaceState(null, "", `#/${page.route}`);
+  if (page.route !== demandee) history.replaceState(null, "", `#/${page.route}`);
 
   menu.hidden = !session.connecte;
   boutonDeconnexion.hidden = !session.connecte;
@@ -188,10 +204,16 @@ async function demarrer() {
       ctx.centre = application;
       afficherCentre(application);
     }
+    const pages = await session.commande(COMMANDES.CONFIGURATION_DU_SERVEUR);
+    if (pages.idErreur === CODES.AUCUNE) ctx.configuration = pages.configuration ?? null;
   } catch (err) {
     ctx.annonceEnAttente = { texte: ctx.texteInjoignable(err), type: "erreur" };
   }
   window.addEventListener("hashchange", () => afficher());
+  // Back from the bank's page, the browser may show this page as it was left: busy paying.
+  window.addEventListener("pageshow", (e) => {
+    if (e.persisted) afficher();
+  });
   await afficher();
   document.body.dataset.pret = "true";
 }

@@ -14,7 +14,7 @@ export async function vueAccueil(ctx) {
   }, { once: true });
 
   const liens = ctx.pages
-    .filter((p) => p.menu && p.route !== "accueil")
+    .filter((p) => p.menu && p.route !== "accueil" && ctx.pageOfferte(p))
     .map((p) => h("li", {},
       h("a", { classe: "raccourci", href: `#/${p.route}` },
         h("span", { classe: "icone", "aria-hidden": "true" }, p.icone ?? "›"),

@@ -8,7 +8,7 @@ import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
-const buildDir = process.env.VALDRIX_BUILD_DIR || join(root, 'build');
+export const buildDir = process.env.VALDRIX_BUILD_DIR || join(root, 'build');
 const binary = join(buildDir, 'src/app/valdrix');
 const databases = '/var/tmp/valdrix-e2e';
 
@@ -40,6 +40,25 @@ export function runSql(database, statements) {
   return execFileSync('isql-fb', ['-q', '-b'], { input: script, encoding: 'utf8' });
 }
 
+// The rows of one query, each an object of its columns (isql's list output: one "NAME value" line
+// per column, a blank line between rows).
+export function queryRows(database, query) {
+  const rows = [];
+  let row = null;
+  for (const line of runSql(database, ['SET LIST ON', query]).split('\n')) {
+    const m = line.match(/^(\S+)\s+(.*)$/);
+    if (!m) {
+      if (row) rows.push(row);
+      row = null;
+      continue;
+    }
+    row ??= {};
+    row[m[1]] = m[2].trim();
+  }
+  if (row) rows.push(row);
+  return rows;
+}
+
 function createDatabase(name) {
   mkdirSync(databases, { recursive: true });
   try { execFileSync('chown', ['firebird:firebird', databases]); } catch { /* not root: the folder must already suit */ }
@@ -49,8 +68,9 @@ function createDatabase(name) {
   return file;
 }
 
-// Starts valdrix; `prepare(database)` may change the demo data before the start.
-export async function startValdrix({ name = 'e2e', prepare } = {}) {
+// Starts valdrix; `prepare(database)` may change the demo data before the start; `settings` adds
+// lines to sections of brenkKR4.conf ({ Valdrix: ['Key=value'], Serveur0: [...] }).
+export async function startValdrix({ name = 'e2e', prepare, settings = {} } = {}) {
   const database = createDatabase(name);
   const port = await freePort();
   runSql(database, [`UPDATE VALDRIX SET VLDR_PORT = ${port}`]);
@@ -60,9 +80,9 @@ export async function startValdrix({ name = 'e2e', prepare } = {}) {
   mkdirSync(join(folder, 'tmp'));
   writeFileSync(join(folder, 'brenkKR4.conf'), [
     '[Serveur0]', 'IPServeur=127.0.0.1', `Alias=${database}`, `MotDePasse=${sysdbaPassword()}`,
-    `Racine=${folder}`, '',
+    `Racine=${folder}`, ...(settings.Serveur0 ?? []), '',
     // The page a recovery mail links to: without it the web space refuses to send one.
-    '[Valdrix]', 'ServeurWebPageCode=https://code.essai.example/', '',
+    '[Valdrix]', 'ServeurWebPageCode=https://code.essai.example/', ...(settings.Valdrix ?? []), '',
   ].join('\n'));
 
   const child = spawn(binary, [], {
@@ -90,6 +110,7 @@ export async function startValdrix({ name = 'e2e', prepare } = {}) {
     folder,
     log: () => output,
     sql: (statements) => runSql(database, statements),
+    rows: (query) => queryRows(database, query),
     // Sends a signal to the server (SIGHUP restarts its interfaces).
     signal: (name) => child.kill(name),
     // A card put on a club reader, as scripts/present-card writes it, for the address the server
