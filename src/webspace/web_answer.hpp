@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,11 @@ enum ErreurWeb : int {
   INVALID_OLD_PASSWORD = 103,
   INVALID_PASSWORD_CONFIRMATION = 104,
   PROVIDED_EMAIL_DOESNT_MATCH_THE_CLIENT_EMAIL = 105,
+  INVALID_PARAMETER = 107,
   SESSION_NOT_FOUND = 116,
+  REQUIRED_FIELD_MISSING = 300,
+  DUPLICATED_CLIENT = 301,
+  DUPLICATED_EMAIL = 302,
 };
 
 // What a command leaves for its answer: the error code and the payload members (an object,
@@ -35,6 +40,9 @@ enum ErreurWeb : int {
 struct TResultatWeb {
   int idErreur = NO_ERROR;
   nlohmann::ordered_json charge = nlohmann::ordered_json::object();
+  // The person the envelope names when it is not the one logged in (a record just created):
+  // nullopt names the session's person.
+  std::optional<std::int64_t> idClientReponse = std::nullopt;
 };
 
 // {"status":"ok"|"ko","idErreur":..,"idSite":null,"idSession":..,"idClient":..,"type":..,

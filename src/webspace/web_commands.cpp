@@ -1,11 +1,13 @@
 #include "webspace/web_commands.hpp"
 
 #include "webspace/web_account.hpp"
+#include "webspace/web_banks_cities.hpp"
 #include "webspace/web_catalogue.hpp"
 #include "webspace/web_direct_sale.hpp"
 #include "webspace/web_login.hpp"
 #include "webspace/web_payment.hpp"
 #include "webspace/web_reference_lists.hpp"
+#include "webspace/web_registration.hpp"
 #include "webspace/web_server.hpp"
 
 #include <array>
@@ -82,7 +84,7 @@ constexpr std::array COMMANDES{
     TCommandeWeb{20204, "MODIFICATION_DE_LA_RESERVATION", M, nullptr},
     TCommandeWeb{20301, "RESERVATION", M, nullptr},
     TCommandeWeb{20302, "AjouterVente", M, &AjouterVente},
-    TCommandeWeb{20303, "CREATION_DUNE_FICHE_CLIENT", O, nullptr},
+    TCommandeWeb{20303, "CREATION_DUNE_FICHE_CLIENT", O, &AjouterClient},
     TCommandeWeb{20401, "DEMANDE_DE_CODE", O, &DemandeDeCode},
     TCommandeWeb{20402, "DECONNEXION", M, &DeconnexionWeb},
     TCommandeWeb{20501, "RECHERCHE_DE_CLIENTS", M, nullptr},
@@ -102,9 +104,9 @@ constexpr std::array COMMANDES{
     TCommandeWeb{21013, "", O, nullptr},
     TCommandeWeb{21014, "", O, nullptr},
     TCommandeWeb{21015, "", O, nullptr},
-    TCommandeWeb{21016, "LISTE_DES_BANQUES", O, nullptr},
-    TCommandeWeb{21017, "CREATION_DUNE_BANQUE", O, nullptr},
-    TCommandeWeb{21018, "CREATION_DUNE_VILLE", O, nullptr},
+    TCommandeWeb{21016, "LISTE_DES_BANQUES", O, &Banque_Lister},
+    TCommandeWeb{21017, "CREATION_DUNE_BANQUE", O, &Banque_Ajouter},
+    TCommandeWeb{21018, "CREATION_DUNE_VILLE", O, &Ville_Ajouter},
     TCommandeWeb{21019, "TESTER_LA_PRESENCE_DUN_EMAIL", O, &Email_TesterPresence},
     TCommandeWeb{21020, "ClientPresent", M, nullptr},
     TCommandeWeb{21021, "", M, nullptr},

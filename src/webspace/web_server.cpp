@@ -181,7 +181,8 @@ void TServeurWeb::TraiterRequete(const TRequeteHttp& ARequestInfo, TReponseHttp&
   const Issue issue = ExecuterCommande(CommandesWeb(), commande, numero, issues,
                                        [&](const TCommandeWeb& c) { return Issue{c.traiter(*this, commande.Parametres()), type}; });
   AResponseInfo.message.body() =
-      ConstruireReponse(SessionActive.ID, unClient.idClient, issue.resultat.idErreur, issue.type, issue.resultat.charge);
+      ConstruireReponse(SessionActive.ID, issue.resultat.idClientReponse.value_or(unClient.idClient),
+                        issue.resultat.idErreur, issue.type, issue.resultat.charge);
 }
 
 }  // namespace valdrix

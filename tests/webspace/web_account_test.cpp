@@ -320,7 +320,7 @@ TEST_F(CompteWeb, HostileAndOversizedTextsAreStoredAsTextOrCutNeverRun) {
     }
   }
   EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 5);
-  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM VILLE"), 3);
+  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM VILLE"), 6);
   Base().Executer({"UPDATE CLIENTS SET CLI_NOM = 'MARTIN', CLI_PRENOM = 'Léa', CLI_EMAIL = 'lea.martin@example.org', "
                    "CLI_RESERVATION = '" + MD5Texte("1234") + "' WHERE CLI_ID = 1000"});
 }

@@ -34,7 +34,7 @@ TEST_F(ConfigurationWeb, EveryFieldFromItsColumn) {
   EXPECT_EQ(c.idServeurWEB, 20);
   EXPECT_EQ(c.idEMP, 3021);
   EXPECT_EQ(c.sJSON_Cle, "OXY-WEB-DEMO");
-  EXPECT_EQ(c.iDoublon, 1);
+  EXPECT_EQ(c.iDoublon, 43);
   EXPECT_TRUE(c.Planning_Confirmation_Email == false && c.bReservationClient && c.bReservationPropect);
   EXPECT_FALSE(c.bReservationInternet);
   EXPECT_TRUE(c.Token_Activation && c.Token_Revocation && !c.Token_Vente);

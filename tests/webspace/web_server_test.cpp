@@ -207,8 +207,8 @@ TEST_F(SessionsWeb, ApplicationConfiguration) {
   EXPECT_EQ(r["tepParametre1"], "Temps");
   EXPECT_EQ(r["horaire"], ordered_json::array({7, 23}));
   EXPECT_EQ(r["modePaiement"], 47);
-  EXPECT_EQ(r["doublon"], (ordered_json{{"nom", true}, {"prenom", false}, {"secondPrenom", false},
-                                        {"naissance", false}, {"identite", false}, {"email", false}}));
+  EXPECT_EQ(r["doublon"], (ordered_json{{"nom", true}, {"prenom", true}, {"secondPrenom", false},
+                                        {"naissance", true}, {"identite", false}, {"email", true}}));
   EXPECT_EQ(r["obligatoire"]["nom"], true);
   EXPECT_EQ(r["obligatoire"]["telephone"], false);
   EXPECT_EQ(r["mobileTokenActivation"], true);
