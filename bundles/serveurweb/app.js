@@ -5,13 +5,14 @@
 import config from "./config.js";
 import { ErreurServeur } from "./common/api.js";
 import { afficherEtatServeur } from "./common/page.js";
-import { h, vider } from "./espace/dom.js";
-import { CODES } from "./espace/erreurs.js";
+import { h, vider } from "./common/dom.js";
+import { CODES } from "./common/erreurs.js";
 import { COMMANDES, SessionEspace } from "./espace/session.js";
 import { vueCodeOublie, vueConnexion } from "./espace/connexion.js";
 import { vueAccueil } from "./espace/accueil.js";
 import { vueFiche, vueFicheModifier } from "./espace/fiche.js";
 import { vueCode } from "./espace/code.js";
+import { vueCreationCompte } from "./espace/creation.js";
 import { vueBoutique } from "./espace/boutique.js";
 import { vuePaiement } from "./espace/paiement.js";
 
@@ -40,6 +41,7 @@ const PALETTES = {
 const PAGES = [
   { route: "connexion", titre: "Connexion", vue: vueConnexion, membre: false },
   { route: "code-oublie", titre: "Code oublié", vue: vueCodeOublie, membre: false },
+  { route: "creer-compte", titre: "Créer un compte", vue: vueCreationCompte, membre: false },
   { route: "accueil", titre: "Accueil", vue: vueAccueil, membre: true, menu: true, icone: "⌂" },
   { route: "fiche", titre: "Ma fiche", vue: vueFiche, membre: true, menu: true, icone: "☺",
     description: "Vos coordonnées et vos préférences de contact" },

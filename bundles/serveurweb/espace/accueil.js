@@ -1,6 +1,6 @@
 // The member's home: who is logged in, and the way to each page.
 
-import { h } from "./dom.js";
+import { h } from "../common/dom.js";
 
 export async function vueAccueil(ctx) {
   const fiche = await ctx.chargerFiche();

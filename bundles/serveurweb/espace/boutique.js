@@ -1,8 +1,9 @@
 // The shop: the club's web tariffs by group, the basket, and the way to the bank's payment page.
 
 import { montant } from "../common/format.js";
-import { h, message, vider } from "./dom.js";
-import { CODES, texteErreur } from "./erreurs.js";
+import { h, message, vider } from "../common/dom.js";
+import { CODES, texteErreur } from "../common/erreurs.js";
+import { formulaireBanque } from "../common/paiement-en-ligne.js";
 import { COMMANDES } from "./session.js";
 import { Panier, QUANTITE_MAX, QUANTITE_MIN, prixDuJour } from "./panier.js";
 
@@ -28,26 +29,6 @@ function lignesDe(texte) {
 const nomSimple = (texte) => String(texte ?? "").replace(/<br\s*\/?>/gi, " ");
 
 const memePrix = (a, b) => Math.round(Number(a) * 100) === Math.round(Number(b) * 100);
-
-// The form the server prepared for the bank, rebuilt from its hidden fields alone: nothing of
-// the answer runs or shows in the page.
-function formulaireBanque(texte) {
-  const source = new DOMParser().parseFromString(texte, "text/html").querySelector("form");
-  if (!source) return null;
-  let action;
-  try {
-    action = new URL(source.getAttribute("action") ?? "", location.href);
-  } catch {
-    return null;
-  }
-  if (action.protocol !== "https:" && action.protocol !== "http:") return null;
-  const champs = [...source.querySelectorAll("input[type=hidden][name]")];
-  if (champs.length === 0) return null;
-  const formulaire = h("form", { method: "POST", action: action.href, enctype: "application/x-www-form-urlencoded", hidden: true },
-    champs.map((c) => h("input", { type: "hidden", name: c.name, value: c.value })));
-  const reference = champs.find((c) => c.name === "PBX_CMD")?.value ?? "";
-  return { formulaire, reference };
-}
 
 function carteArticle(article, panier, surAjout) {
   const nom = nomSimple(article.libelle);

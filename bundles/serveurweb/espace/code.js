@@ -1,9 +1,9 @@
 // The member changes their personal code.
 
-import { h, message, occupe } from "./dom.js";
-import { CODES, texteErreur } from "./erreurs.js";
+import { h, message, occupe } from "../common/dom.js";
+import { CODES, texteErreur } from "../common/erreurs.js";
 import { COMMANDES } from "./session.js";
-import { champ } from "./formulaire.js";
+import { champ } from "../common/formulaire.js";
 
 export async function vueCode(ctx) {
   const fiche = await ctx.chargerFiche();

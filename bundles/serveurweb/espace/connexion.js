@@ -1,9 +1,9 @@
 // Log-in and "code forgotten".
 
-import { h, message, occupe } from "./dom.js";
-import { CODES, emailValide, texteErreur } from "./erreurs.js";
+import { h, message, occupe } from "../common/dom.js";
+import { CODES, emailValide, texteErreur } from "../common/erreurs.js";
 import { COMMANDES } from "./session.js";
-import { champ } from "./formulaire.js";
+import { champ } from "../common/formulaire.js";
 
 export function vueConnexion(ctx) {
   // Members without an e-mail log in with the number on their card or contract.
@@ -54,7 +54,8 @@ export function vueConnexion(ctx) {
     h("p", { classe: "doux" }, "Connectez-vous avec l'adresse e-mail de votre fiche, ou votre numéro de membre, " +
       "et votre code personnel."),
     formulaire,
-    h("p", { classe: "lien-secondaire" }, h("a", { href: "#/code-oublie" }, "Code oublié ?")));
+    h("p", { classe: "lien-secondaire" }, h("a", { href: "#/code-oublie" }, "Code oublié ?")),
+    h("p", { classe: "lien-secondaire" }, "Pas encore de compte ? ", h("a", { href: "#/creer-compte" }, "Créer un compte")));
 }
 
 export function vueCodeOublie(ctx) {

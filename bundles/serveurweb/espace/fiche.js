@@ -1,9 +1,9 @@
 // The member's record: shown, then changed field by field. Only what was changed is sent.
 
-import { h, message, occupe } from "./dom.js";
-import { CODES, emailValide, texteErreur } from "./erreurs.js";
+import { h, message, occupe } from "../common/dom.js";
+import { CODES, emailValide, texteErreur } from "../common/erreurs.js";
 import { COMMANDES } from "./session.js";
-import { caseACocher, champ } from "./formulaire.js";
+import { caseACocher, champ } from "../common/formulaire.js";
 import { champsVille, lireVilles } from "./villes.js";
 
 const CONTACTS = [

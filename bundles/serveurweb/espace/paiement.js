@@ -1,22 +1,12 @@
 // Where the bank's payment page sends the member back: paid, cancelled or refused, as the bank's
 // code says. The club records the payment from the bank's own notice, not from this page.
 
-import { h } from "./dom.js";
+import { h } from "../common/dom.js";
 import { Panier } from "./panier.js";
+import { retourBanque } from "../common/paiement-en-ligne.js";
 
 const PAYE = "00000";
 const ANNULE = "00001";
-
-// The bank appends its answer to the return address: after the "#/paiement" route, or before the
-// "#" when an address has no such part.
-export function retourBanque() {
-  const apresRoute = location.hash.includes("?") ? location.hash.slice(location.hash.indexOf("?") + 1) : "";
-  for (const texte of [apresRoute, location.search.replace(/^\?/, "")]) {
-    const p = new URLSearchParams(texte);
-    if (p.has("erreur")) return { erreur: p.get("erreur").trim(), reference: (p.get("reference") ?? "").trim() };
-  }
-  return null;
-}
 
 const versBoutique = (texte) => h("a", { classe: "bouton", href: "#/achat" }, texte);
 const versAccueil = () => h("a", { classe: "bouton secondaire", href: "#/accueil" }, "Retour à l'accueil");

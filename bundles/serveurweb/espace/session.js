@@ -3,7 +3,7 @@
 // again from it. Every command goes through here and keeps the identifier the server answers.
 
 import { ClientApi, ErreurServeur, adresseServeur } from "../common/api.js";
-import { CODES } from "./erreurs.js";
+import { CODES } from "../common/erreurs.js";
 
 const CLE_SESSION = "valdrix.serveurweb.idSession";
 
@@ -16,6 +16,7 @@ export const COMMANDES = Object.freeze({
   ARTICLE: 20117,
   MOT_DE_PASSE: 20201,
   MODIFICATION_DE_LA_FICHE_CLIENT: 20203,
+  CREATION_DUNE_FICHE_CLIENT: 20303,
   DEMANDE_DE_CODE: 20401,
   DECONNEXION: 20402,
   PAYBOX_FORM: 21006,

@@ -1,10 +1,10 @@
 // The postcode and city of a record: the postcode typed picks, among the cities the club knows,
 // those with that code; the record keeps the chosen city's identifier.
 
-import { h, vider } from "./dom.js";
-import { CODES } from "./erreurs.js";
+import { h, vider } from "../common/dom.js";
+import { CODES } from "../common/erreurs.js";
 import { COMMANDES } from "./session.js";
-import { champ } from "./formulaire.js";
+import { champ } from "../common/formulaire.js";
 
 // Read once per visit: the front desk adds a city rarely, and the list may be long.
 let villes = null;

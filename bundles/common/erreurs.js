@@ -1,4 +1,4 @@
-// What the web space's error codes mean for the member, in plain French. A view may give its
+// What the error codes of the web space and the contact form mean for the person, in plain French. A view may give its
 // own sentence for a code; the rest comes from here.
 
 export const CODES = Object.freeze({
