@@ -53,8 +53,11 @@ std::optional<TEnr_ArticleTarif> LireArticleTarif(soci::session& sql, std::int64
   std::string requete = std::string("SELECT ") + COLONNES_TARIF +
                         ", GAR_IDASE FROM ARTICLE INNER JOIN ARTICLE_TARIF ON (ATA_IDART = ART_ID) "
                         "INNER JOIN ARTICLE_GROUPE ON (GAR_ID = ART_IDGAR) WHERE (ART_ID = :art)";
-  // The tariff sold on the Internet, or the till's default one.
-  requete += bInternet ? " AND (BIN_AND(ATA_LIEU_VENTE, 4) = 4)" : " AND (ATA_DEFAUT = -1)";
+  // The tariff sold on the Internet, or the till's default one. A tariff the caller names may also
+  // be one of the contact form's (bit 8), which sells on the Internet too.
+  if (!bInternet) requete += " AND (ATA_DEFAUT = -1)";
+  else if (idTarif) requete += " AND (BIN_AND(ATA_LIEU_VENTE, 12) <> 0)";
+  else requete += " AND (BIN_AND(ATA_LIEU_VENTE, 4) = 4)";
   if (idTarif) requete += " AND (ATA_ID = :ata)";
   requete += " ORDER BY ATA_ID";
   long long art = idArticle;

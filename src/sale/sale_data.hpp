@@ -50,7 +50,8 @@ inline constexpr std::int32_t CATEGORIE_PACK = 4;
 inline constexpr std::int32_t CATEGORIE_ASSURANCE = 128;
 
 // The article with the tariff sold on the Internet (place bit 4) or the till's default tariff;
-// `idTarif` chooses one tariff among those. nullopt when there is none.
+// `idTarif` chooses one tariff among those, on the Internet the contact form's too (bit 8).
+// nullopt when there is none.
 std::optional<TEnr_ArticleTarif> LireArticleTarif(soci::session& sql, std::int64_t idArticle,
                                                   bool bInternet,
                                                   std::optional<std::int64_t> idTarif);

@@ -282,6 +282,22 @@ TEST_F(PaiementWeb, AWebProspectWhoPaysBecomesAMemberAndKeepsTheirCode) {
   EXPECT_EQ(connexion["idClient"], 3160);
 }
 
+// The contact form sells its own offers, which the web space's shop does not: the sale records
+// the contact form's tariff that was paid.
+TEST_F(PaiementWeb, TheContactFormPaysForItsOwnOffers) {
+  const std::string chemin = "/APPLICATION/ABONNEMENT/json";
+  const ordered_json connexion = Commande({{"type", 20001}, {"email", LEA}, {"code", "1234"}}, chemin);
+  ASSERT_EQ(connexion["idErreur"], 0) << connexion.dump();
+  const ordered_json r = Commande({{"type", 21006}, {"idSession", connexion["idSession"]},
+                                   {"ventes", {{{"idArticle", 201}, {"idTarif", 419}}}},
+                                   {"retour", "https://club.example/APPLICATION/ABONNEMENT/"}},
+                                  chemin);
+  ASSERT_EQ(r["idErreur"], 0) << r.dump();
+  EXPECT_EQ(Champ(r["formulaire"], "PBX_TOTAL"), "9900");
+  EXPECT_EQ(passerelle_.Payer(r["formulaire"].get<std::string>(), essai::Bouton::Payer).statutNotification, 200);
+  EXPECT_EQ(Compte("SELECT COUNT(*) FROM VENTE WHERE VTE_IDCLI = 1000 AND VTE_IDATA = 419 AND VTE_INTERNET = -1"), 1);
+}
+
 TEST_F(PaiementWeb, WithoutTheGatewaysKeyNoNotificationIsBelieved) {
   const std::string f = FormulaireLea({{{"idArticle", 202}, {"idTarif", 413}}});
   const auto cartes = CartesDe(1000);
