@@ -41,7 +41,7 @@ const PALETTES = {
 const PAGES = [
   { route: "connexion", titre: "Connexion", vue: vueConnexion, membre: false },
   { route: "code-oublie", titre: "Code oublié", vue: vueCodeOublie, membre: false },
-  { route: "creer-compte", titre: "Créer un compte", vue: vueCreationCompte, membre: false },
+  { route: "creer-compte", titre: "Créer un compte", vue: vueCreationCompte, membre: false, configuration: ["creation"] },
   { route: "accueil", titre: "Accueil", vue: vueAccueil, membre: true, menu: true, icone: "⌂" },
   { route: "fiche", titre: "Ma fiche", vue: vueFiche, membre: true, menu: true, icone: "☺",
     description: "Vos coordonnées et vos préférences de contact" },

@@ -53,7 +53,8 @@ TEST_F(ConfigurationWeb, EveryFieldFromItsColumn) {
   // Pages: those with a row, their options and flags.
   EXPECT_TRUE(pages[1].bActive && pages[1].Option[0] && pages[1].Option[1] && !pages[1].Option[2]);
   EXPECT_TRUE(pages[1].bConnexion);
-  EXPECT_FALSE(pages[2].bActive);
+  EXPECT_TRUE(pages[2].bActive);
+  EXPECT_FALSE(pages[6].bActive);
   EXPECT_TRUE(pages[7].bPublicite);
   EXPECT_TRUE(pages[8].bActive);
   EXPECT_TRUE(pages[17].bActive);

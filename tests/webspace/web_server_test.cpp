@@ -174,7 +174,8 @@ TEST_F(SessionsWeb, PageConfigurationFollowsThePagesAndTheMembersRights) {
   EXPECT_EQ(anonyme["fiche"]["active"], true);
   EXPECT_EQ(anonyme["fiche"]["option1"], true);
   EXPECT_EQ(anonyme["fiche"]["option3"], false);
-  EXPECT_EQ(anonyme["creation"]["active"], false);
+  EXPECT_EQ(anonyme["creation"]["active"], true);
+  EXPECT_EQ(anonyme["cure"]["active"], false);
   EXPECT_EQ(anonyme["reservation"]["publicite"], true);
   EXPECT_EQ(anonyme["employePlanning"]["active"], false);
 

@@ -55,7 +55,10 @@ export function vueConnexion(ctx) {
       "et votre code personnel."),
     formulaire,
     h("p", { classe: "lien-secondaire" }, h("a", { href: "#/code-oublie" }, "Code oublié ?")),
-    h("p", { classe: "lien-secondaire" }, "Pas encore de compte ? ", h("a", { href: "#/creer-compte" }, "Créer un compte")));
+    // The club decides whether visitors may open an account here.
+    ctx.pageOfferte(ctx.pages.find((p) => p.route === "creer-compte"))
+      ? h("p", { classe: "lien-secondaire" }, "Pas encore de compte ? ", h("a", { href: "#/creer-compte" }, "Créer un compte"))
+      : null);
 }
 
 export function vueCodeOublie(ctx) {
