@@ -3,6 +3,7 @@
 #include "db/data_module.hpp"
 #include "db/parameters.hpp"
 #include "db/password.hpp"
+#include "fitness/inbody_link.hpp"
 #include "http/http_server.hpp"
 #include "kiosk/kiosk_application.hpp"
 #include "kiosk/kiosk_session.hpp"
@@ -14,6 +15,32 @@
 #include "webspace/web_application.hpp"
 
 namespace valdrix {
+
+namespace {
+
+// The front as the life cycle stops it: the measurements the kiosks started end with it, so
+// none talks to its analyser or stores results while the server is stopped.
+class FrontEtMesures final : public IServeurHttp {
+ public:
+  explicit FrontEtMesures(std::unique_ptr<IServeurHttp> front) : front_(std::move(front)) {}
+  void Activer(int port) override { front_->Activer(port); }
+  void Desactiver() override {
+    front_->Desactiver();
+    TestsInBody().ArreterTout();
+  }
+  bool EstActif() const override { return front_->EstActif(); }
+  void LibererSessions() override { front_->LibererSessions(); }
+  void PurgerSessionsInactives() override { front_->PurgerSessionsInactives(); }
+  CompteSessions ActualiserSessions() override { return front_->ActualiserSessions(); }
+  void AbonnerCompte(std::function<void(const CompteSessions&)> surCompte) override {
+    front_->AbonnerCompte(std::move(surCompte));
+  }
+
+ private:
+  std::unique_ptr<IServeurHttp> front_;
+};
+
+}  // namespace
 
 SousSystemes AssemblerSousSystemes(const ContexteProgramme& contexte) {
   boost::asio::io_context& coeur = contexte.coeur;
@@ -46,7 +73,7 @@ SousSystemes AssemblerSousSystemes(const ContexteProgramme& contexte) {
   // planning TV screens, with the reservations made or cancelled anywhere.
   sessions.Enregistrer(DescripteurPlanningAcces(FabriqueAcces(reseau, hub)));
   sessions.Enregistrer(DescripteurPlanningTV(FabriquePlanningTV(reseau, hub)));
-  s.http = std::move(http);
+  s.http = std::make_unique<FrontEtMesures>(std::move(http));
   return s;
 }
 

@@ -24,6 +24,8 @@ namespace {
 
 const char* const NOM_FICHIER = "brenkKR4.conf";
 
+constexpr std::int32_t NUMERO_PORT_SERIE_MAX = 256;
+
 std::int32_t VersInt32(long long v, std::int32_t defaut) {
   if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
     return defaut;
@@ -55,6 +57,10 @@ void LireSection(const FichierIni& ini, TEnr_Interface& c) {
   c.idClientDemoPlanning = ini.Entier("Valdrix", "PlanningClientDemo", c.idClientDemoPlanning);
   c.idClientTestPlanningTV = ini.Entier("Valdrix", "PlanningTVClientTest", c.idClientTestPlanningTV);
   c.iSessionsMax = VersInt32(ini.Entier("Valdrix", "SessionsMax", c.iSessionsMax), c.iSessionsMax);
+  // The INI reader lists no keys: the port numbers a station may name are asked one by one.
+  for (std::int32_t n = 1; n <= NUMERO_PORT_SERIE_MAX; ++n) {
+    if (auto chemin = ini.Texte("Valdrix", "PortSerie" + std::to_string(n))) c.sPortsSerie[n] = *chemin;
+  }
 }
 
 }  // namespace

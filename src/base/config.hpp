@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ struct TEnr_Interface {
   // How many kiosks, turnstile screens and TV screens each keep a session (with its push port and,
   // for the turnstile, its database connection) at most; a device beyond waits for an idle one.
   std::int32_t iSessionsMax = 64;
+  // Device path of each serial port number the station's hardware names (PortSerie<N>); a
+  // number without a key is /dev/ttyS<N-1>.
+  std::map<std::int32_t, std::string> sPortsSerie;
 };
 
 // The single configuration of the process. Written only while the interfaces start, on the core

@@ -380,9 +380,12 @@ TEST_F(DemarrageDemo, TheDemoClubStartsOnThisMachine) {
   EXPECT_EQ(ListeCentre()[1].CPT_Format, "411");
   EXPECT_EQ(ListeCentre()[1].Defaut_TVA_Libelle, "TVA 20 %");
 
-  ASSERT_EQ(ListeMateriel().size(), 2u);
+  // The receipt printer, the card reader and the body-composition analyser.
+  ASSERT_EQ(ListeMateriel().size(), 3u);
   EXPECT_EQ(ListeMateriel()[0].Seq_Init, std::string("\x1B\x40", 2));
   EXPECT_EQ(ListeMateriel()[0].Seq_Taille, 42);
+  EXPECT_EQ(ListeMateriel()[2].iTypeMateriel, 16384);
+  EXPECT_EQ(ListeMateriel()[2].iNumeroPort, 3);
 
   int enAttente = -1;
   auto sql = Base().Ouvrir();
