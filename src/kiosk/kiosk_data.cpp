@@ -207,6 +207,33 @@ void EnregistrerStyle(soci::session& sql, std::int64_t idBorne, const std::strin
       soci::use(style, indicateur, "P0"), soci::use(id, "borne");
 }
 
+std::optional<TEnr_MembreInBody> LireMembreInBody(soci::session& sql, std::int64_t idClient) {
+  soci::row ligne;
+  const long long client = idClient;
+  sql << "SELECT CIV_SEXE, COALESCE((SELECT FIRST 1 CMES_VALEUR FROM CLIENTS_MESURE WHERE "
+         "(CMES_IDCLI = CLI_ID) AND (CMES_IDTPAR = 18) ORDER BY CMES_DATE DESC), 0) AS TAILLE, "
+         "CLI_NAISSANCE FROM CLIENTS INNER JOIN CIVILITE ON (CIV_ID = CLI_IDCIV) WHERE CLI_ID = :client",
+      soci::use(client, "client"), soci::into(ligne);
+  if (!sql.got_data()) return std::nullopt;
+  TEnr_MembreInBody m;
+  m.iSexe = Entier32Colonne(ligne, "CIV_SEXE");
+  if (ligne.get_indicator("TAILLE") == soci::i_ok) m.dTaille = ligne.get<double>("TAILLE");
+  m.naissance = DateColonne(ligne, "CLI_NAISSANCE");
+  return m;
+}
+
+bool DroitMaterielMembre(soci::session& sql, std::int64_t idClient, std::int32_t iCategorie) {
+  long long activite = 0;
+  const long long client = idClient;
+  const int categorie = iCategorie;
+  sql << "SELECT FIRST 1 ACT_ID FROM CLIENTS_ACTIVITE INNER JOIN ARTICLE ON (ART_ID = ACT_IDART) "
+         "INNER JOIN ARTICLE_MATERIEL ON (AMAT_IDART = ART_ID) INNER JOIN MATERIEL ON (MAT_ID = AMAT_IDMAT) "
+         "WHERE (ACT_IDCLI = :client) AND (MAT_CATEGORIE = :categorie) AND (ACT_DEBUT <= CURRENT_DATE) "
+         "AND ((ACT_FIN >= CURRENT_DATE) OR (ACT_FIN IS NULL))",
+      soci::use(client, "client"), soci::use(categorie, "categorie"), soci::into(activite);
+  return sql.got_data();
+}
+
 void EnregistrerUtilisation(soci::session& sql, const std::string& sBorneLibelle, int iFonction,
                             const std::optional<std::string>& sDetail) {
   const std::string detail = sDetail.value_or("");

@@ -4,6 +4,7 @@
 // log. Plain functions on a connection the caller holds in a transaction; they throw the
 // database's errors for the caller's own error path.
 
+#include "base/date_time.hpp"
 #include "base/image_export.hpp"
 #include "push/client_information.hpp"
 
@@ -82,6 +83,20 @@ std::optional<TEnr_MembreBorne> ChercherMembreParCarte(soci::session& sql, std::
 
 // BINT_STYLE of the kiosk; an empty style is stored as NULL.
 void EnregistrerStyle(soci::session& sql, std::int64_t idBorne, const std::string& sStyle);
+
+// What a body-composition analyser is told about the member: CIV_SEXE, the latest height
+// (CLIENTS_MESURE parameter 18, 0 when never measured) and the birth date. nullopt for a member
+// without a civility.
+struct TEnr_MembreInBody {
+  std::int32_t iSexe = 0;
+  double dTaille = 0;
+  DateHeure naissance;
+};
+std::optional<TEnr_MembreInBody> LireMembreInBody(soci::session& sql, std::int64_t idClient);
+
+// Whether a current subscription of the member (begun, not ended) is to an article linked to a
+// device of category `iCategorie`.
+bool DroitMaterielMembre(soci::session& sql, std::int64_t idClient, std::int32_t iCategorie);
 
 // One BORNE_UTILISATION row: the kiosk's name, the command, its detail (NULL when none).
 void EnregistrerUtilisation(soci::session& sql, const std::string& sBorneLibelle, int iFonction,

@@ -12,6 +12,7 @@
 #include "db/row_reader.hpp"
 #include "db/transaction.hpp"
 #include "db/typed_text.hpp"
+#include "fitness/inbody_frames.hpp"
 #include "kiosk/kiosk_data.hpp"
 #include "kiosk/kiosk_language.hpp"
 #include "push/push_messages.hpp"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace valdrix {
 
@@ -29,18 +31,20 @@ namespace {
 
 constexpr int CONFIGURATION = 30000;
 constexpr int CONNEXION_CARTE = 30070;
+constexpr int FIN_TEST_INBODY = 30081;
 // The push channel tries its first port and ten more.
 constexpr int PORTS_ESSAYES_EN_PLUS = 10;
 constexpr const char* NOM_APPLICATION = "BorneInteractive";
 
-// The InBody models a station may have (hardware types).
-constexpr std::array<std::int32_t, 5> TYPES_INBODY{8192, 16384, 32768, 65536, 1048576};
-
-bool StationAvecInBody() {
-  return std::any_of(ListeMateriel().begin(), ListeMateriel().end(), [](const TEnr_ConfigMaterielle& m) {
-    return std::find(TYPES_INBODY.begin(), TYPES_INBODY.end(), m.iTypeMateriel) != TYPES_INBODY.end();
-  });
+// The station's first body-composition analyser, or null.
+const TEnr_ConfigMaterielle* AnalyseurStation() {
+  const auto& liste = ListeMateriel();
+  const auto it = std::find_if(liste.begin(), liste.end(),
+                               [](const TEnr_ConfigMaterielle& m) { return EstModeleInBody(m.iTypeMateriel); });
+  return it == liste.end() ? nullptr : &*it;
 }
+
+bool StationAvecInBody() { return AnalyseurStation() != nullptr; }
 
 // A folder of the configuration row, ending with its separator once it is set.
 std::string Dossier(std::string_view texte) {
@@ -71,6 +75,8 @@ TBorneInteractive::Dependances Completer(TBorneInteractive::Dependances d) {
   if (!d.arreterProcessus) d.arreterProcessus = ArreterProcessus;
   if (!d.lancerProgramme) d.lancerProgramme = LancerProgramme;
   if (!d.limiteurConnexion) d.limiteurConnexion = std::make_shared<TLimiteurTentatives>(REGLE_CONNEXION_MEMBRE);
+  // The process's registry lives as long as the program: it is not owned here.
+  if (!d.testsInBody) d.testsInBody = std::shared_ptr<TTestsInBody>(std::shared_ptr<TTestsInBody>(), &TestsInBody());
   return d;
 }
 
@@ -92,10 +98,10 @@ bool CommandeJournalisee(int code) {
 }
 
 // Exercises (30010-30013), videos (30020-30028), training sheets (30030-30037), class bookings
-// (30040-30045), advertising (30050), coach messages (30060-30066), the InBody test (30080) and
-// the fitness-test functions (30090-30098) join this table with their features; until then they
-// are unknown commands, as is every code not listed.
-const std::array<EntreeCommande<TBorneInteractive::Operation>, 8> TBorneInteractive::COMMANDES{{
+// (30040-30045), advertising (30050), coach messages (30060-30066) and the fitness-test
+// functions (30090-30098) join this table with their features; until then they are unknown
+// commands, as is every code not listed.
+const std::array<EntreeCommande<TBorneInteractive::Operation>, 9> TBorneInteractive::COMMANDES{{
     {30000, "CONFIG", AccesCommande::Ouverte, &TBorneInteractive::Configuration},
     {30001, "LOGIN", AccesCommande::Ouverte, &TBorneInteractive::ConnexionClient},
     {30002, "LOGOUT", AccesCommande::Ouverte, &TBorneInteractive::DeconnexionClient},
@@ -106,6 +112,7 @@ const std::array<EntreeCommande<TBorneInteractive::Operation>, 8> TBorneInteract
     // A card log-in comes from the database's card event only: a browser that could send one
     // would log anybody's card in on any kiosk and receive the member's details.
     {30070, "", AccesCommande::Poussee, &TBorneInteractive::ConnexionCarte},
+    {30080, "LAUNCH_INBODY_TEST", AccesCommande::Ouverte, &TBorneInteractive::LancerTestInBody},
 }};
 
 TBorneInteractive::TBorneInteractive(boost::asio::io_context& reseau)
@@ -472,6 +479,58 @@ void TBorneInteractive::PousserCarte(const ordered_json& membres) {
     return;
   }
   webSocket_.EnvoyerATous(MessagePoussee(IdSession(), CONNEXION_CARTE, MembresDe(membres)));
+}
+
+std::optional<std::string> TBorneInteractive::LancerTestInBody(int type, const ordered_json&) {
+  const TEnr_InformationClient client = ClientConnecte();
+  if (client.ID == -1) return Reponse(BORNE_AUCUN_CLIENT, type);
+  const TEnr_ConfigMaterielle* analyseur = AnalyseurStation();
+  if (!analyseur) return Reponse(BORNE_INBODY_INDISPONIBLE, type);
+
+  TEnr_MachineINBODY machine;
+  machine.iTypePort = analyseur->iTypePort;
+  machine.iNumeroPort = analyseur->iNumeroPort;
+  machine.idClient = client.ID;
+  machine.sMachine = analyseur->sNomMateriel;
+  machine.iTypeMateriel = analyseur->iTypeMateriel;
+  {
+    std::lock_guard verrou(verrou_);
+    machine.iIndiceCentre = iIndiceCentre_;
+  }
+  // A check that could not be made starts nothing: the analyser would measure somebody the
+  // club never allowed, or with the wrong data.
+  bool bAutorise = false;
+  try {
+    TOperation op(ModeTransaction::Lecture);
+    if (const auto membre = LireMembreInBody(op.sql(), client.ID)) {
+      machine.iSexe = membre->iSexe;
+      machine.iTaille = static_cast<std::int32_t>(std::lround(membre->dTaille));
+      machine.iAge = CalculerAge(membre->naissance);
+    }
+    if (machine.iSexe == 2 || machine.iTaille <= 0 || machine.iAge <= 0) return Reponse(BORNE_INBODY_DONNEES, type);
+    bAutorise = DroitMaterielMembre(op.sql(), client.ID, machine.iTypeMateriel);
+  } catch (const std::exception& e) {
+    EcrireFichierLog(std::string("Borne.LancerTestInBody: ") + e.what());
+    return Reponse(BORNE_ERREUR_BASE, type);
+  }
+  if (!bAutorise) return Reponse(BORNE_NON_AUTORISE, type, ordered_json{{"ctxCode", "NOT_AUTHORIZED"}});
+
+  const std::weak_ptr<TBorneInteractive> soi = weak_from_this();
+  const bool lance = dependances_.testsInBody->Lancer(machine, [soi](FinTestInBody fin) {
+    if (const auto borne = soi.lock()) borne->PousserFinInBody(fin);
+  });
+  if (!lance) return Reponse(BORNE_INBODY_INDISPONIBLE, type, ordered_json{{"ctxCode", "INBODY_BUSY"}});
+  Log("Borne.LancerTestInBody: " + machine.sMachine + ", client " + std::to_string(client.ID));
+  return Reponse(BORNE_OK, type);
+}
+
+void TBorneInteractive::PousserFinInBody(FinTestInBody fin) {
+  const ordered_json membres{{"resultat", TexteFinTestInBody(fin)}};
+  if (!webSocket_.Actif() || webSocket_.NombreClients() == 0) {
+    Log("Fin de mesure InBody sans navigateur à prévenir: " + EcrireJSON(membres));
+    return;
+  }
+  webSocket_.EnvoyerATous(MessagePoussee(IdSession(), FIN_TEST_INBODY, MembresDe(membres)));
 }
 
 void TBorneInteractive::LogUtilisation(int code, const std::optional<std::string>& sDetail) {

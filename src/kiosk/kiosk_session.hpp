@@ -11,6 +11,7 @@
 
 #include "base/attempt_limiter.hpp"
 #include "base/translations.hpp"
+#include "fitness/inbody_link.hpp"
 #include "http/command.hpp"
 #include "http/http_message.hpp"
 #include "http/session_lists.hpp"
@@ -41,6 +42,11 @@ constexpr int BORNE_ERREUR_BASE = 102;
 constexpr int BORNE_SANS_CONFIGURATION = 104;
 constexpr int BORNE_COMMANDE_INCONNUE = 106;
 constexpr int BORNE_PARAMETRE = 107;
+constexpr int BORNE_NON_AUTORISE = 122;
+// No analyser at this station, or it measures somebody else.
+constexpr int BORNE_INBODY_INDISPONIBLE = 126;
+// The analyser needs a sex, a height and an age the member's record does not give.
+constexpr int BORNE_INBODY_DONNEES = 127;
 // Remote help: no help program is installed on this server (or it would not start).
 constexpr int BORNE_ASSISTANCE_INDISPONIBLE = 128;
 constexpr int BORNE_ASSISTANCE_EN_COURS = 129;
@@ -49,7 +55,9 @@ constexpr int BORNE_NON_CONFIGUREE = 500;
 // The commands after which the kiosk writes a BORNE_UTILISATION row.
 bool CommandeJournalisee(int code);
 
-class TBorneInteractive final : public ISessionApplication, public IAbonneEvenements {
+class TBorneInteractive final : public ISessionApplication,
+                                public IAbonneEvenements,
+                                public std::enable_shared_from_this<TBorneInteractive> {
  public:
   // What the kiosk does to the machine, replaceable in tests.
   struct Dependances {
@@ -62,6 +70,8 @@ class TBorneInteractive final : public ISessionApplication, public IAbonneEvenem
     // Failed log-ins by code, counted per member across every kiosk (FabriqueBorne gives its
     // sessions one; none: the session's own).
     std::shared_ptr<TLimiteurTentatives> limiteurConnexion;
+    // Where the body-composition measurements run (none: the process's).
+    std::shared_ptr<TTestsInBody> testsInBody;
   };
 
   explicit TBorneInteractive(boost::asio::io_context& reseau);
@@ -110,7 +120,7 @@ class TBorneInteractive final : public ISessionApplication, public IAbonneEvenem
  private:
   using Operation = std::optional<std::string> (TBorneInteractive::*)(int code,
                                                                       const nlohmann::ordered_json&);
-  static const std::array<EntreeCommande<Operation>, 8> COMMANDES;
+  static const std::array<EntreeCommande<Operation>, 9> COMMANDES;
 
   std::string Reponse(int idErreur, int type,
                       const nlohmann::ordered_json& membres = nlohmann::ordered_json::object()) const;
@@ -123,11 +133,14 @@ class TBorneInteractive final : public ISessionApplication, public IAbonneEvenem
   std::optional<std::string> FermerNavigateur(int code, const nlohmann::ordered_json& p);
   std::optional<std::string> PriseDeControle(int code, const nlohmann::ordered_json& p);
   std::optional<std::string> ConnexionCarte(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> LancerTestInBody(int code, const nlohmann::ordered_json& p);
 
   // Step 1 of the configuration: the push channel's port search while it is closed.
   void OuvrirSocket();
   // Pushes a card log-in (30070) to the browsers listening.
   void PousserCarte(const nlohmann::ordered_json& membres);
+  // Pushes how a measurement this kiosk started ended (30081), on the measurement's thread.
+  void PousserFinInBody(FinTestInBody fin);
   // A fresh translation table for `iLangueID`, swapped in under the lock.
   void ChargerTraductionsBorne(int iLangueID);
 
