@@ -17,10 +17,29 @@ const COMMANDES = Object.freeze({
   LOGOUT: 30002,
   CHANGE_LANG: 30003,
   CARTE: 30070, // pushed by the server when a card is presented
+  INBODY: 30080,
+  FIN_INBODY: 30081, // pushed by the server when the analyser's measurement ends
 });
-const ERREURS = Object.freeze({ OK: 0, AUCUN_CLIENT: 101, SANS_CONFIGURATION: 104, PARAMETRE: 107 });
+const ERREURS = Object.freeze({
+  OK: 0,
+  AUCUN_CLIENT: 101,
+  SANS_CONFIGURATION: 104,
+  PARAMETRE: 107,
+  NON_AUTORISE: 122,
+  INBODY_INDISPONIBLE: 126,
+  INBODY_DONNEES: 127,
+});
+// How a measurement ended, as the server pushes it, and what the member reads.
+const FINS_INBODY = Object.freeze({
+  enregistree: "inbodyEnregistree",
+  annulee: "inbodyAnnulee",
+  delai_depasse: "inbodyAnalyseurMuet",
+  erreur_port: "inbodyAnalyseurMuet",
+});
 const NOUVEL_ESSAI_MS = 3000;
 const MESSAGE_MS = 5000;
+// Longer than the analyser's own limit (results within five minutes of the request).
+const MESURE_MAX_MS = 7 * 60 * 1000;
 
 const $ = (id) => document.getElementById(id);
 const adresse = adresseServeur(config);
@@ -33,6 +52,7 @@ const etat = {
   ecran: "accueil",
   canal: null,
   canalOuvert: null,
+  mesureEnCours: false,
 };
 
 // ---- texts ----------------------------------------------------------------------------------
@@ -129,7 +149,76 @@ function afficherMembre(membre) {
   }
   $("membre-equipe").hidden = !membre.admin;
   viderConnexion();
+  fermerInBody();
   montrer("membre");
+}
+
+// ---- the body-composition analyser ----------------------------------------------------------
+
+function messageInBody(cle, type = "info") {
+  const message = $("message-inbody");
+  message.dataset.type = type;
+  informer(message, cle ? t(cle) : "");
+}
+
+function fermerInBody() {
+  etat.mesureEnCours = false;
+  clearTimeout(etat.minuterieMesure);
+  $("inbody").hidden = true;
+  $("bouton-mesure").hidden = true;
+  $("bouton-mesure").disabled = false;
+  $("bouton-inbody").hidden = !(etat.configuration && etat.configuration.inbody);
+  messageInBody("");
+}
+
+function ouvrirInBody() {
+  $("inbody").hidden = false;
+  $("bouton-inbody").hidden = true;
+  $("bouton-mesure").hidden = false;
+  messageInBody("");
+  $("bouton-mesure").focus({ preventScroll: true });
+}
+
+function refusInBody(r) {
+  switch (r.idErreur) {
+    case ERREURS.AUCUN_CLIENT: return "inbodyNonConnecte";
+    case ERREURS.NON_AUTORISE: return "inbodyNonAutorise";
+    case ERREURS.INBODY_INDISPONIBLE: return r.ctxCode === "INBODY_BUSY" ? "inbodyOccupe" : "inbodyAbsent";
+    case ERREURS.INBODY_DONNEES: return "inbodyDonnees";
+    default: return "erreurServeur";
+  }
+}
+
+async function demarrerMesure() {
+  const bouton = $("bouton-mesure");
+  bouton.disabled = true;
+  try {
+    const r = await api.commande(COMMANDES.INBODY);
+    if (r.idErreur === ERREURS.OK) {
+      // The member stands on the analyser, far from the screen: the kiosk waits for the end.
+      etat.mesureEnCours = true;
+      inactivite.arreter();
+      messageInBody("inbodyEnCours");
+      // Should the end never be pushed (channel down), the kiosk does not stay on this member.
+      clearTimeout(etat.minuterieMesure);
+      etat.minuterieMesure = setTimeout(() => finMesure({}), MESURE_MAX_MS);
+      return;
+    }
+    messageInBody(refusInBody(r), "erreur");
+  } catch (e) {
+    messageInBody("erreurServeur", "erreur");
+  }
+  bouton.disabled = false;
+}
+
+function finMesure(message) {
+  if (!etat.mesureEnCours) return;
+  etat.mesureEnCours = false;
+  clearTimeout(etat.minuterieMesure);
+  const cle = FINS_INBODY[message.resultat] || "inbodyEchec";
+  messageInBody(cle, message.resultat === "enregistree" ? "succes" : "erreur");
+  $("bouton-mesure").disabled = false;
+  if (etat.ecran !== "accueil") inactivite.demarrer();
 }
 
 async function connecter(evenement) {
@@ -171,7 +260,13 @@ async function deconnecter() {
 
 // A card at the reader: the server found its member (or none) and pushes the result.
 function surMessage(message) {
+  if (message.type === COMMANDES.FIN_INBODY) {
+    finMesure(message);
+    return;
+  }
   if (message.type !== COMMANDES.CARTE) return;
+  // Nobody else signs in while the member measures.
+  if (etat.mesureEnCours) return;
   if (!etat.configuration || !etat.configuration.login) return;
   if (message.id === undefined || message.id === null) {
     if (etat.ecran === "accueil") informer($("message-accueil"), t("carteInconnue"), MESSAGE_MS);
@@ -316,6 +411,8 @@ const inactivite = new Inactivite({
 $("bouton-code").addEventListener("click", ouvrirConnexion);
 $("bouton-annuler").addEventListener("click", allerAccueil);
 $("bouton-deconnexion").addEventListener("click", deconnecter);
+$("bouton-inbody").addEventListener("click", ouvrirInBody);
+$("bouton-mesure").addEventListener("click", demarrerMesure);
 $("formulaire-connexion").addEventListener("submit", connecter);
 $("membre-photo").addEventListener("load", (e) => ajusterPhoto(e.target));
 for (const champ of [$("identifiant"), $("code")]) {
