@@ -85,24 +85,8 @@ after(async () => {
   rmSync(dossier, { recursive: true, force: true });
 });
 
-// Rows of a query, each an object of its columns (isql's list output).
-function lignes(sql) {
-  const sortie = server.sql(['SET LIST ON', sql]);
-  const rangs = [];
-  let rang = null;
-  for (const ligne of sortie.split('\n')) {
-    const m = ligne.match(/^(\S+)\s+(.*)$/);
-    if (!m) {
-      if (rang) rangs.push(rang);
-      rang = null;
-      continue;
-    }
-    rang ??= {};
-    rang[m[1]] = m[2].trim();
-  }
-  if (rang) rangs.push(rang);
-  return rangs;
-}
+// Rows of a query, each an object of its columns.
+const lignes = (sql) => server.rows(sql);
 
 async function ouvrir(taille) {
   const erreurs = [];

@@ -42,7 +42,7 @@ TEST(Bundles, EveryApplicationHasItsPagesAndTemplate) {
              {Application::Acces, "ACCES", "Planning instantané"},
              {Application::ServeurWeb, "SWEB", "Espace membre"},
              {Application::Planning, "PLTV", "Planning TV"},
-             {Application::Abonnement, "CONTACT", "Fiche contact"}};
+             {Application::Abonnement, "CONTACT", "Inscription"}};
   for (const auto& c : cas) {
     const auto entrees = EntreesBundle(c.application);
     ASSERT_FALSE(entrees.empty());
