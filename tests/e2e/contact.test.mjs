@@ -90,11 +90,7 @@ const lignes = (sql) => server.rows(sql);
 
 async function ouvrir(taille) {
   const erreurs = [];
-  // The gateway's page is not ours (the simulator has no icon to give the browser).
-  const page = await openPage(browser, taille, erreurs, { consoleErrors: false });
-  page.on('console', (m) => {
-    if (m.type() === 'error' && page.url().startsWith(server.baseUrl)) erreurs.push(m.text());
-  });
+  const page = await openPage(browser, taille, erreurs, { consoleErrorsFrom: server.baseUrl });
   page.erreurs = erreurs;
   await page.goto(`${server.baseUrl}/APPLICATION/ABONNEMENT/`);
   await page.waitForSelector('body[data-pret]');

@@ -69,11 +69,7 @@ const nombre = (sql) => Number(Object.values(lignes(sql)[0])[0]);
 // A new tab (its own basket) with `qui` logged in.
 async function ouvrir(taille, qui) {
   const erreurs = [];
-  // The gateway's page is not ours (the simulator has no icon to give the browser).
-  const page = await openPage(browser, taille, erreurs, { consoleErrors: false });
-  page.on('console', (m) => {
-    if (m.type() === 'error' && page.url().startsWith(server.baseUrl)) erreurs.push(m.text());
-  });
+  const page = await openPage(browser, taille, erreurs, { consoleErrorsFrom: server.baseUrl });
   page.erreurs = erreurs;
   await page.goto(`${server.baseUrl}/APPLICATION/SERVEURWEB/`);
   await page.waitForSelector('body[data-pret]');

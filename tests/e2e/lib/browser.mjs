@@ -27,11 +27,17 @@ export async function launchBrowser() {
 
 // A new page of `browser` at `width` × `height` whose uncaught errors go into `errors`, and its
 // console's errors too unless `consoleErrors` is false (a test that cuts the server on purpose
-// expects the browser to complain of the lost connection).
-export async function openPage(browser, { width, height }, errors, { consoleErrors = true } = {}) {
+// expects the browser to complain of the lost connection). With `consoleErrorsFrom`, only those
+// raised while the page shows an address beginning with it: another site's page (the payment
+// gateway's) is not ours to judge.
+export async function openPage(browser, { width, height }, errors, { consoleErrors = true, consoleErrorsFrom = '' } = {}) {
   const page = await browser.newPage();
   await page.setViewportSize({ width, height });
   page.on('pageerror', (e) => errors.push(e.message));
-  if (consoleErrors) page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  if (consoleErrors) {
+    page.on('console', (m) => {
+      if (m.type() === 'error' && page.url().startsWith(consoleErrorsFrom)) errors.push(m.text());
+    });
+  }
   return page;
 }
