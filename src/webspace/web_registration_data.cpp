@@ -149,6 +149,21 @@ void EcrireColonnesPersonne(TInsertion& ins, const std::string& prefixe, const T
   ins.Texte(prefixe + "NUMIDENTITE", p.NumeroIdentite);
 }
 
+// One row per parameter-list value of the new person, in `table` whose columns begin with
+// `prefixe` and name the person in `colonnePersonne`.
+void EcrireParametres(soci::session& sql, const std::string& table, const std::string& prefixe,
+                      const std::string& colonnePersonne, std::int64_t id, const std::vector<std::int64_t>& parametres,
+                      std::int32_t codeCentre) {
+  for (const std::int64_t parametre : parametres) {
+    TInsertion lien(table);
+    lien.Expression(prefixe + "ID", "NEXT VALUE FOR IDGENERIQUE");
+    lien.Entier(colonnePersonne, id);
+    lien.Entier(prefixe + "IDPARA", parametre);
+    lien.Entier(prefixe + "CREATION_IDCTR", codeCentre);
+    lien.Executer(sql);
+  }
+}
+
 void EcrireProspectInternet(soci::session& sql, std::int64_t id, const TEnr_NouvellePersonne& p,
                             std::int32_t codeCentre) {
   TInsertion ins("INTERNET_CLIENTS");
@@ -162,14 +177,7 @@ void EcrireProspectInternet(soci::session& sql, std::int64_t id, const TEnr_Nouv
   if (p.idParrain) ins.Texte("ICLI_REFERENCE_PARRAIN", std::to_string(*p.idParrain));
   ins.Entier("ICLI_CREATION_IDCTR", codeCentre);
   ins.Executer(sql);
-  for (const std::int64_t parametre : p.lstParametres) {
-    TInsertion lien("INTERNET_CLIENTS_PARAMETRES");
-    lien.Expression("ICPA_ID", "NEXT VALUE FOR IDGENERIQUE");
-    lien.Entier("ICPA_IDICLI", id);
-    lien.Entier("ICPA_IDPARA", parametre);
-    lien.Entier("ICPA_CREATION_IDCTR", codeCentre);
-    lien.Executer(sql);
-  }
+  EcrireParametres(sql, "INTERNET_CLIENTS_PARAMETRES", "ICPA_", "ICPA_IDICLI", id, p.lstParametres, codeCentre);
 }
 
 void EcrirePhoto(soci::session& sql, std::int64_t id, const TPhotoRecue& photo, std::int32_t codeCentre) {
@@ -195,14 +203,7 @@ void EcrirePersonneClub(soci::session& sql, std::int64_t id, const TEnr_Nouvelle
   EcrireColonnesPersonne(ins, "CLI_", p);
   ins.Entier("CLI_CREATION_IDCTR", codeCentre);
   ins.Executer(sql);
-  for (const std::int64_t parametre : p.lstParametres) {
-    TInsertion lien("CLIENTS_PARAMETRES");
-    lien.Expression("CPAR_ID", "NEXT VALUE FOR IDGENERIQUE");
-    lien.Entier("CPAR_IDCLI", id);
-    lien.Entier("CPAR_IDPARA", parametre);
-    lien.Entier("CPAR_CREATION_IDCTR", codeCentre);
-    lien.Executer(sql);
-  }
+  EcrireParametres(sql, "CLIENTS_PARAMETRES", "CPAR_", "CPAR_IDCLI", id, p.lstParametres, codeCentre);
   if (p.idParrain) {
     TInsertion parrain("CLIENTS_PARRAIN");
     parrain.Expression("PAR_ID", "NEXT VALUE FOR IDGENERIQUE");

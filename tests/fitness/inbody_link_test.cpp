@@ -5,6 +5,7 @@
 #include "db/centres.hpp"
 #include "db/pool.hpp"
 #include "fitness/inbody_link.hpp"
+#include "support/console_log.hpp"
 #include "support/database_fixture.hpp"
 #include "support/inbody_simulator.hpp"
 
@@ -18,32 +19,12 @@ namespace valdrix {
 namespace {
 
 using namespace std::chrono_literals;
+using test::JournalConsole;
 using test::ScenarioInBody;
 using test::SimulateurInBody;
 
 // Short enough for a test, long enough for the simulator's answer to be analysed within a pause.
 const TDelaisInBody DELAIS{.attente = 30ms, .mesure = 15ms, .resultats = 30ms, .analyse = 5ms, .general = 1500ms};
-
-class Journal {
- public:
-  Journal() {
-    InstallerSortieConsole([this](const std::string& ligne) {
-      std::lock_guard verrou(verrou_);
-      lignes_.push_back(ligne);
-    });
-  }
-  ~Journal() { InstallerSortieConsole(nullptr); }
-  int Compter(const std::string& texte) const {
-    std::lock_guard verrou(verrou_);
-    int n = 0;
-    for (const auto& l : lignes_) n += l.find(texte) != std::string::npos ? 1 : 0;
-    return n;
-  }
-
- private:
-  mutable std::mutex verrou_;
-  std::vector<std::string> lignes_;
-};
 
 class LiaisonInBody : public test::SuiteBase {
  protected:
@@ -154,7 +135,7 @@ TEST_F(LiaisonInBody, ScenariosOfLinesAndAnalysers) {
       {"line closed", ScenarioInBody::LigneFermee, FinTestInBody::ErreurPort, "ligne fermée", 0, 0},
   };
   for (const Cas& c : cas) {
-    Journal journal;
+    JournalConsole journal;
     SimulateurInBody sim(c.scenario);
     const long long avant = Compte("SELECT COUNT(*) FROM CLIENTS_TEST");
     EXPECT_EQ(Mesurer(sim, Machine(INBODY_570)), c.fin) << c.nom;
@@ -166,7 +147,7 @@ TEST_F(LiaisonInBody, ScenariosOfLinesAndAnalysers) {
 
 TEST_F(LiaisonInBody, WaitingPollsAndLockReleases) {
   // "2" keeps the link polling: 120 polls, a lock release on the first one only.
-  Journal journal;
+  JournalConsole journal;
   SimulateurInBody sim(ScenarioInBody::JamaisUn);
   EXPECT_EQ(Mesurer(sim, Machine(INBODY_570)), FinTestInBody::DelaiDepasse);
   EXPECT_EQ(sim.Compter("c"), APPELS_INBODY_MAX);
@@ -181,7 +162,7 @@ TEST_F(LiaisonInBody, AFailingMeasurementLeavesNoTest) {
   Base().Executer({"CREATE EXCEPTION E_MESURE_REFUSEE 'mesure refusée'"});
   Base().Executer({"CREATE TRIGGER T_MESURE_REFUSEE FOR CLIENTS_MESURE BEFORE INSERT AS BEGIN "
                    "IF (NEW.CMES_IDCLI = 1003 AND NEW.CMES_IDTPAR = 9) THEN EXCEPTION E_MESURE_REFUSEE; END"});
-  Journal journal;
+  JournalConsole journal;
   SimulateurInBody sim;
   EXPECT_EQ(Mesurer(sim, Machine(INBODY_570, 1003)), FinTestInBody::NonEnregistree);
   EXPECT_EQ(Compte("SELECT COUNT(*) FROM CLIENTS_TEST WHERE CTE_IDCLI = 1003"), 0);
@@ -192,7 +173,7 @@ TEST_F(LiaisonInBody, AFailingMeasurementLeavesNoTest) {
 }
 
 TEST_F(LiaisonInBody, ModelWithoutMappingStoresNothing) {
-  Journal journal;
+  JournalConsole journal;
   SimulateurInBody sim;
   const long long mesures = Compte("SELECT COUNT(*) FROM CLIENTS_MESURE");
   const long long tests = Compte("SELECT COUNT(*) FROM CLIENTS_TEST");
@@ -221,7 +202,7 @@ TEST_F(LiaisonInBody, TestModeAppendsALineUnderASafeName) {
 }
 
 TEST_F(LiaisonInBody, TwoTestsOnOnePortAndAPortThatDoesNotOpen) {
-  Journal journal;
+  JournalConsole journal;
   SimulateurInBody sim(ScenarioInBody::Normal, 40);
   auto premier = std::async(std::launch::async, [&] { return Mesurer(sim, Machine(INBODY_570)); });
   for (int i = 0; i < 500 && sim.DonneesClient().empty(); ++i) std::this_thread::sleep_for(10ms);

@@ -13,6 +13,7 @@
 #include "http/http_server.hpp"
 #include "kiosk/kiosk_session.hpp"
 #include "push/event_hub.hpp"
+#include "support/console_log.hpp"
 #include "support/database_fixture.hpp"
 #include "support/websocket_client.hpp"
 
@@ -35,32 +36,6 @@
 namespace valdrix::test {
 
 using namespace std::chrono_literals;
-
-// Console log lines, kept for the test's life.
-class JournalConsole {
- public:
-  JournalConsole() {
-    InstallerSortieConsole([this](const std::string& ligne) {
-      std::lock_guard verrou(verrou_);
-      lignes_.push_back(ligne);
-    });
-  }
-  ~JournalConsole() { InstallerSortieConsole(nullptr); }
-  JournalConsole(const JournalConsole&) = delete;
-  JournalConsole& operator=(const JournalConsole&) = delete;
-
-  // How many lines hold `texte`.
-  int Compter(const std::string& texte) const {
-    std::lock_guard verrou(verrou_);
-    int n = 0;
-    for (const auto& l : lignes_) n += l.find(texte) != std::string::npos ? 1 : 0;
-    return n;
-  }
-
- private:
-  mutable std::mutex verrou_;
-  std::vector<std::string> lignes_;
-};
 
 // One command posted from `adresseLocale` (its kiosk), answered as JSON ({} for an empty body).
 inline nlohmann::ordered_json Poster(std::uint16_t port, const std::string& corps,
