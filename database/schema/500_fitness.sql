@@ -3,10 +3,12 @@
 -- and ARTICLE_MATERIEL tells which articles give the right to use a kind of device (a member
 -- with a current subscription to such an article may use it).
 
+-- CTE_IDEMP: the employee who supervised the test; none for what an analyser stored alone.
 CREATE TABLE CLIENTS_TEST (
   CTE_ID                        BIGINT NOT NULL,
   CTE_IDCLI                     BIGINT NOT NULL,
-  CTE_DATE                      TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  CTE_CREATION                  TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  CTE_IDEMP                     BIGINT,
   CTE_CREATION_IDCTR            INTEGER,
   CONSTRAINT PK_CLIENTS_TEST PRIMARY KEY (CTE_ID)
 );
