@@ -212,15 +212,19 @@ std::string ExporterImageJSON(const ChampImage& champ, std::string_view prefixe,
 }
 
 bool ImageEnCache(std::string_view prefixe, std::string_view extension, std::int64_t id) {
+  return CheminImageEnCache(prefixe, extension, id).has_value();
+}
+
+std::optional<std::string> CheminImageEnCache(std::string_view prefixe, std::string_view extension, std::int64_t id) {
   // A picture this program has not named yet was not exported by it.
   const std::optional<std::string> part = Noms().Trouver(prefixe, id);
-  if (!part) return false;
+  if (!part) return std::nullopt;
   const std::string nom = NomAvecPart(prefixe, *part, ExtensionNormale(extension));
-  if (!NomSur(nom)) return false;
+  if (!NomSur(nom)) return std::nullopt;
   for (const fs::path& dossier : Dossiers()) {
-    if (Present(dossier / nom)) return true;
+    if (Present(dossier / nom)) return "/" + nom;
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace valdrix

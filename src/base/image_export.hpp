@@ -37,5 +37,7 @@ std::string ExporterImageJSON(const ChampImage& champ, std::string_view prefixe,
 
 // Whether the picture was already exported by this program to the working or the cache folder.
 bool ImageEnCache(std::string_view prefixe, std::string_view extension, std::int64_t id);
+// Its URL path when it was: a caller that has it need not read the picture again.
+std::optional<std::string> CheminImageEnCache(std::string_view prefixe, std::string_view extension, std::int64_t id);
 
 }  // namespace valdrix

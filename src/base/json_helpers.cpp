@@ -27,17 +27,27 @@ std::string EcrireJSON(const ordered_json& valeur) {
 
 std::string ReponseJSON(std::string_view idSession, std::string_view extra, int idErreur, int type) {
   ordered_json r = EnveloppeJSON(idSession, idErreur, type);
-  if (!Rogner(extra).empty()) {
-    const ordered_json membres =
-        ordered_json::parse("{" + std::string(extra) + "}", nullptr, /*allow_exceptions=*/false);
-    if (membres.is_discarded()) {
-      EcrireFichierLog("ReponseJSON: payload is not a valid member list (type " +
-                       std::to_string(type) + "): " + std::string(extra.substr(0, 200)));
-      return EcrireJSON(EnveloppeJSON(idSession, 117, type));
-    }
-    for (const auto& [cle, valeur] : membres.items()) r[cle] = valeur;
+  const auto membres = ObjetDepuisMembres(extra);
+  if (!membres) {
+    EcrireFichierLog("ReponseJSON: payload is not a valid member list (type " + std::to_string(type) +
+                     "): " + std::string(extra.substr(0, 200)));
+    return EcrireJSON(EnveloppeJSON(idSession, 117, type));
   }
+  for (const auto& [cle, valeur] : membres->items()) r[cle] = valeur;
   return EcrireJSON(r);
+}
+
+std::string MembresJSON(const ordered_json& objet) {
+  if (!objet.is_object() || objet.empty()) return {};
+  const std::string texte = EcrireJSON(objet);
+  return texte.substr(1, texte.size() - 2);
+}
+
+std::optional<ordered_json> ObjetDepuisMembres(std::string_view membres) {
+  if (Rogner(membres).empty()) return ordered_json::object();
+  ordered_json objet = ordered_json::parse("{" + std::string(membres) + "}", nullptr, /*allow_exceptions=*/false);
+  if (objet.is_discarded()) return std::nullopt;
+  return objet;
 }
 
 ordered_json ValeurTexteJSON(std::string_view texte, bool bSautLigne) {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,12 @@ std::string EcrireJSON(const nlohmann::ordered_json& valeur);
 nlohmann::ordered_json ValeurTexteJSON(std::string_view texte, bool bSautLigne = false);
 // The same written out: "null" or a quoted, escaped string.
 std::string TexteJSON(std::string_view texte, bool bSautLigne = false);
+
+// The members of an object written out without its braces ("a":1,"b":[2]), the form in which
+// shared functions hand their payload to the applications' envelopes; "" for no member.
+std::string MembresJSON(const nlohmann::ordered_json& objet);
+// The object such a list of members stands for; nullopt when the text is not one.
+std::optional<nlohmann::ordered_json> ObjetDepuisMembres(std::string_view membres);
 
 // The text trimmed, without one final ",".
 std::string SupprimerVirgule(std::string_view texte);

@@ -2,6 +2,8 @@
 
 #include "db/sql_dates.hpp"
 
+#include <soci/soci.h>
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -14,6 +16,8 @@ bool EstNul(const soci::row& r, const std::string& nom) {
 }
 
 }  // namespace
+
+bool ColonneNulle(const soci::row& r, const std::string& nom) { return EstNul(r, nom); }
 
 std::int64_t EntierColonne(const soci::row& r, const std::string& nom, std::int64_t siNul) {
   if (EstNul(r, nom)) return siNul;
@@ -68,6 +72,15 @@ ChampImage LireBlob(soci::blob& blob, soci::indicator indicateur) {
   // The Firebird backend reads by offset only.
   if (!octets.empty()) blob.read(0, octets.data(), octets.size());
   return octets;
+}
+
+ChampImage LireImage(soci::session& sql, const std::string& requete, std::int64_t id) {
+  soci::blob image(sql);
+  soci::indicator indicateur = soci::i_null;
+  const long long cle = id;
+  sql << requete, soci::into(image, indicateur), soci::use(cle, "id");
+  if (!sql.got_data()) return std::nullopt;
+  return LireBlob(image, indicateur);
 }
 
 }  // namespace valdrix

@@ -9,6 +9,7 @@
 
 #include <soci/blob.h>
 #include <soci/row.h>
+#include <soci/session.h>
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,8 @@
 
 namespace valdrix {
 
+// True when the column is NULL, for the values whose absence means something.
+bool ColonneNulle(const soci::row& r, const std::string& nom);
 std::int64_t EntierColonne(const soci::row& r, const std::string& nom, std::int64_t siNul = 0);
 // An INTEGER or SMALLINT column as the 32-bit value the records keep; 0 when NULL.
 std::int32_t Entier32Colonne(const soci::row& r, const std::string& nom);
@@ -29,5 +32,8 @@ DateHeure DateColonne(const soci::row& r, const std::string& nom);
 // The bytes of a BLOB column fetched into `blob` with `indicateur` (SOCI reads BLOBs only into
 // blob objects); nullopt for NULL.
 ChampImage LireBlob(soci::blob& blob, soci::indicator indicateur);
+// The picture `requete` selects (one BLOB column, the record bound as :id); nullopt when there
+// is no row or the column is NULL. Pictures come in a statement of their own for that reason.
+ChampImage LireImage(soci::session& sql, const std::string& requete, std::int64_t id);
 
 }  // namespace valdrix
