@@ -5,8 +5,8 @@
 #include "db/centres.hpp"
 #include "db/pool.hpp"
 #include "fitness/inbody_link.hpp"
+#include "fitness_fixture.hpp"
 #include "support/console_log.hpp"
-#include "support/database_fixture.hpp"
 #include "support/inbody_simulator.hpp"
 
 #include <soci/soci.h>
@@ -26,20 +26,8 @@ using test::SimulateurInBody;
 // Short enough for a test, long enough for the simulator's answer to be analysed within a pause.
 const TDelaisInBody DELAIS{.attente = 30ms, .mesure = 15ms, .resultats = 30ms, .analyse = 5ms, .general = 1500ms};
 
-class LiaisonInBody : public test::SuiteBase {
+class LiaisonInBody : public test::SuiteFitness {
  protected:
-  void SetUp() override {
-    SuiteBase::SetUp();
-    DefinirDefinitionBrenk(TPoolConnexions::Creer(Base().Definition()));
-    TEnr_Centre centre;
-    centre.CodeCentre = 1001;
-    ListeCentre().push_back(centre);
-  }
-  void TearDown() override {
-    if (auto pool = DefinirDefinitionBrenk(nullptr)) pool->Fermer();
-    SuiteBase::TearDown();
-  }
-
   static TEnr_MachineINBODY Machine(std::int32_t modele, std::int64_t client = 1000) {
     TEnr_MachineINBODY m;
     m.iNumeroPort = 3;
@@ -58,14 +46,6 @@ class LiaisonInBody : public test::SuiteBase {
     const FinTestInBody fin = worker.Execute({});
     sim.AttendreCalme();
     return fin;
-  }
-
-  long long Compte(const std::string& requete) {
-    auto sql = Base().Ouvrir();
-    long long n = -1;
-    *sql << requete, soci::into(n);
-    FermerSession(std::move(sql));
-    return n;
   }
 };
 

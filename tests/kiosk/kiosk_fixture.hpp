@@ -15,6 +15,7 @@
 #include "push/event_hub.hpp"
 #include "support/console_log.hpp"
 #include "support/database_fixture.hpp"
+#include "support/json_keys.hpp"
 #include "support/websocket_client.hpp"
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -64,13 +65,6 @@ inline nlohmann::ordered_json Poster(std::uint16_t port, const std::string& corp
 inline nlohmann::ordered_json Poster(std::uint16_t port, const nlohmann::ordered_json& commande,
                                      const std::string& adresseLocale = "127.0.0.1") {
   return Poster(port, EcrireJSON(commande), adresseLocale);
-}
-
-// The keys of an answer, in their order.
-inline std::vector<std::string> Cles(const nlohmann::ordered_json& j) {
-  std::vector<std::string> cles;
-  for (const auto& [cle, valeur] : j.items()) cles.push_back(cle);
-  return cles;
 }
 
 class SuiteBorne : public SuiteBase {
