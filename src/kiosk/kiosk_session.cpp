@@ -13,6 +13,7 @@
 #include "db/transaction.hpp"
 #include "db/typed_text.hpp"
 #include "fitness/inbody_frames.hpp"
+#include "fitness/tep_functions.hpp"
 #include "kiosk/kiosk_data.hpp"
 #include "kiosk/kiosk_language.hpp"
 #include "push/push_messages.hpp"
@@ -98,10 +99,9 @@ bool CommandeJournalisee(int code) {
 }
 
 // Exercises (30010-30013), videos (30020-30028), training sheets (30030-30037), class bookings
-// (30040-30045), advertising (30050), coach messages (30060-30066) and the fitness-test
-// functions (30090-30098) join this table with their features; until then they are unknown
-// commands, as is every code not listed.
-const std::array<EntreeCommande<TBorneInteractive::Operation>, 9> TBorneInteractive::COMMANDES{{
+// (30040-30045), advertising (30050) and coach messages (30060-30066) join this table with their
+// features; until then they are unknown commands, as is every code not listed.
+const std::array<EntreeCommande<TBorneInteractive::Operation>, 18> TBorneInteractive::COMMANDES{{
     {30000, "CONFIG", AccesCommande::Ouverte, &TBorneInteractive::Configuration},
     {30001, "LOGIN", AccesCommande::Ouverte, &TBorneInteractive::ConnexionClient},
     {30002, "LOGOUT", AccesCommande::Ouverte, &TBorneInteractive::DeconnexionClient},
@@ -113,6 +113,16 @@ const std::array<EntreeCommande<TBorneInteractive::Operation>, 9> TBorneInteract
     // would log anybody's card in on any kiosk and receive the member's details.
     {30070, "", AccesCommande::Poussee, &TBorneInteractive::ConnexionCarte},
     {30080, "LAUNCH_INBODY_TEST", AccesCommande::Ouverte, &TBorneInteractive::LancerTestInBody},
+    // The functions answer 107 themselves when nobody is logged in.
+    {30090, "TEP_LIST_UNIT", AccesCommande::Ouverte, &TBorneInteractive::FonctionTEP},
+    {30091, "", AccesCommande::Ouverte, &TBorneInteractive::FonctionTEP},
+    {30092, "TEP_LIST_PARAMS", AccesCommande::Ouverte, &TBorneInteractive::FonctionTEP},
+    {30093, "TEP_CUSTOMER_INFORMATION", AccesCommande::Ouverte, &TBorneInteractive::FonctionTEP},
+    {30094, "TEP_TEST_DETAIL", AccesCommande::Ouverte, &TBorneInteractive::FonctionTEP},
+    {30095, "TEP_LIST_TEST", AccesCommande::Ouverte, &TBorneInteractive::FonctionTEP},
+    {30096, "TEP_UPDATE_CUSTOMER_INFORMATION", AccesCommande::Ouverte, &TBorneInteractive::FonctionTEP},
+    {30097, "TEP_ADD_NEW_GOAL", AccesCommande::Ouverte, &TBorneInteractive::FonctionTEP},
+    {30098, "TEP_TEST_COMPARISON", AccesCommande::Ouverte, &TBorneInteractive::FonctionTEP},
 }};
 
 TBorneInteractive::TBorneInteractive(boost::asio::io_context& reseau)
@@ -522,6 +532,25 @@ std::optional<std::string> TBorneInteractive::LancerTestInBody(int type, const o
   if (!lance) return Reponse(BORNE_INBODY_INDISPONIBLE, type, ordered_json{{"ctxCode", "INBODY_BUSY"}});
   Log("Borne.LancerTestInBody: " + machine.sMachine + ", client " + std::to_string(client.ID));
   return Reponse(BORNE_OK, type);
+}
+
+std::optional<std::string> TBorneInteractive::FonctionTEP(int code, const ordered_json& p) {
+  using Fonction = TEnr_ReponseFonction (*)(const RequeteTEP&, const TContexteTEP&);
+  static constexpr std::array<Fonction, 9> FONCTIONS{
+      TEP_ListerUnite,     TEP_ListerGroupeParametre, TEP_ListerParametre,
+      TEP_InformationClient, TEP_DetailTest,          TEP_ListerTest,
+      TEP_MiseAJourProfil, TEP_AjoutBut,              TEP_Comparaison};
+  TContexteTEP contexte;
+  {
+    std::lock_guard verrou(verrou_);
+    contexte.idClient = ClientConnecte_.ID;
+    contexte.iSexe = ClientConnecte_.Sexe;
+    contexte.iTaille = ClientConnecte_.Taille;
+    contexte.dtNaissance = ClientConnecte_.DateNaissance;
+    contexte.iIndiceCentre = iIndiceCentre_;
+  }
+  const TEnr_ReponseFonction r = FONCTIONS.at(static_cast<std::size_t>(code - 30090))(p, contexte);
+  return ReponseJSON(IdSession(), r.sReponse, r.idErreur, code);
 }
 
 void TBorneInteractive::PousserFinInBody(FinTestInBody fin) {

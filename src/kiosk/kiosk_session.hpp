@@ -120,7 +120,7 @@ class TBorneInteractive final : public ISessionApplication,
  private:
   using Operation = std::optional<std::string> (TBorneInteractive::*)(int code,
                                                                       const nlohmann::ordered_json&);
-  static const std::array<EntreeCommande<Operation>, 9> COMMANDES;
+  static const std::array<EntreeCommande<Operation>, 18> COMMANDES;
 
   std::string Reponse(int idErreur, int type,
                       const nlohmann::ordered_json& membres = nlohmann::ordered_json::object()) const;
@@ -134,6 +134,8 @@ class TBorneInteractive final : public ISessionApplication,
   std::optional<std::string> PriseDeControle(int code, const nlohmann::ordered_json& p);
   std::optional<std::string> ConnexionCarte(int code, const nlohmann::ordered_json& p);
   std::optional<std::string> LancerTestInBody(int code, const nlohmann::ordered_json& p);
+  // 30090-30098: the fitness-test function of the code, for the member logged in.
+  std::optional<std::string> FonctionTEP(int code, const nlohmann::ordered_json& p);
 
   // Step 1 of the configuration: the push channel's port search while it is closed.
   void OuvrirSocket();

@@ -4,6 +4,7 @@
 #include "webspace/web_banks_cities.hpp"
 #include "webspace/web_catalogue.hpp"
 #include "webspace/web_direct_sale.hpp"
+#include "webspace/web_fitness.hpp"
 #include "webspace/web_login.hpp"
 #include "webspace/web_payment.hpp"
 #include "webspace/web_reference_lists.hpp"
@@ -126,21 +127,21 @@ constexpr std::array COMMANDES{
     TCommandeWeb{21035, "IBAN_Lister", M, nullptr},
     TCommandeWeb{22000, "InterCentre_ClientPresent", O, nullptr},
     TCommandeWeb{22001, "InterCentre_TokenPassage", O, nullptr},
-    TCommandeWeb{23090, "", M, nullptr},
-    TCommandeWeb{23091, "", M, nullptr},
-    TCommandeWeb{23092, "", M, nullptr},
-    TCommandeWeb{23093, "", M, nullptr},
-    TCommandeWeb{23094, "", M, nullptr},
-    TCommandeWeb{23095, "", M, nullptr},
-    TCommandeWeb{23096, "", M, nullptr},
-    TCommandeWeb{23097, "", M, nullptr},
-    TCommandeWeb{23098, "", M, nullptr},
-    TCommandeWeb{23099, "", O, nullptr},
-    TCommandeWeb{23100, "", O, nullptr},
-    TCommandeWeb{23101, "", O, nullptr},
-    TCommandeWeb{23102, "", O, nullptr},
-    TCommandeWeb{23103, "", O, nullptr},
-    TCommandeWeb{23104, "", O, nullptr},
+    TCommandeWeb{23090, "", M, &CommandeTEP<TEP_ListerUnite>},
+    TCommandeWeb{23091, "", M, &CommandeTEP<TEP_ListerGroupeParametre>},
+    TCommandeWeb{23092, "", M, &CommandeTEP<TEP_ListerParametre>},
+    TCommandeWeb{23093, "", M, &CommandeTEP<TEP_InformationClient>},
+    TCommandeWeb{23094, "", M, &CommandeTEP<TEP_DetailTest>},
+    TCommandeWeb{23095, "", M, &CommandeTEP<TEP_ListerTest>},
+    TCommandeWeb{23096, "", M, &CommandeTEP<TEP_MiseAJourProfil>},
+    TCommandeWeb{23097, "", M, &CommandeTEP<TEP_AjoutBut>},
+    TCommandeWeb{23098, "", M, &CommandeTEP<TEP_Comparaison>},
+    TCommandeWeb{23099, "", O, &CommandeTEP<TEP_ListerExercice>},
+    TCommandeWeb{23100, "", O, &CommandeTEP<TEP_ListeNiveauExercice>},
+    TCommandeWeb{23101, "", O, &CommandeTEP<TEP_ListerFicheType>},
+    TCommandeWeb{23102, "", O, &CommandeTEP<TEP_ListeFicheTypeDetail>},
+    TCommandeWeb{23103, "", O, &CommandeTEP<TEP_AttributionFicheType>},
+    TCommandeWeb{23104, "", O, &CommandeTEP<TEP_DatesFicheClient>},
 };
 
 static_assert(TableTriee(COMMANDES));

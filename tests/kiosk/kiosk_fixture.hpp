@@ -139,6 +139,12 @@ class SuiteBorne : public SuiteBase {
     return Commande(c, adresse);
   }
 
+  // A member logged in by e-mail and code at the kiosk of 127.0.0.1.
+  void Connecter(const std::string& email, const std::string& code) {
+    ASSERT_EQ(Commande(nlohmann::ordered_json{{"type", 30001}, {"email", email}, {"code", code}})["idErreur"], 0)
+        << email;
+  }
+
   // The kiosk session of a browser address, once the front made it.
   std::shared_ptr<TBorneInteractive> BorneDe(const std::string& adresse) {
     std::lock_guard verrou(verrouBornes_);

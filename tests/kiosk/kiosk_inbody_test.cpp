@@ -45,10 +45,6 @@ class BorneInBody : public test::SuiteBorne {
 
   int Lancer() { return Commande(30080)["idErreur"].get<int>(); }
 
-  void Connecter(const std::string& email, const std::string& code) {
-    ASSERT_EQ(Commande(ordered_json{{"type", 30001}, {"email", email}, {"code", code}})["idErreur"], 0) << email;
-  }
-
   std::shared_ptr<TTestsInBody> tests_ = std::make_shared<TTestsInBody>(TDelaisInBody{
       .attente = 30ms, .mesure = 15ms, .resultats = 30ms, .analyse = 5ms, .general = 3s});
 };
