@@ -1,5 +1,6 @@
 #include "db/centres.hpp"
 
+#include "db/jpeg_errors.hpp"
 #include "db/row_reader.hpp"
 
 #include <soci/blob.h>
@@ -10,23 +11,7 @@
 #include <fstream>
 #include <system_error>
 
-#include <jpeglib.h>
-
 namespace valdrix {
-namespace {
-
-struct ErreurJpeg {
-  jpeg_error_mgr gestionnaire;
-  std::jmp_buf saut;
-};
-
-[[noreturn]] void SortieJpeg(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<ErreurJpeg*>(info->err)->saut, 1);
-}
-
-void SilenceJpeg(j_common_ptr) {}
-
-}  // namespace
 
 std::vector<TEnr_Centre>& ListeCentre() {
   static std::vector<TEnr_Centre> liste;
@@ -185,9 +170,7 @@ bool EstJpegLisible(std::string_view octets) {
   if (octets.size() < 4) return false;
   jpeg_decompress_struct info{};
   ErreurJpeg erreur{};
-  info.err = jpeg_std_error(&erreur.gestionnaire);
-  erreur.gestionnaire.error_exit = SortieJpeg;
-  erreur.gestionnaire.output_message = SilenceJpeg;
+  info.err = BrancherErreursJpeg(erreur);
   // Only plain C objects live in this frame, so leaving it by longjmp skips no destructor.
   if (setjmp(erreur.saut) != 0) {
     jpeg_destroy_decompress(&info);

@@ -2,7 +2,7 @@
 
 #include "db/message_queue.hpp"
 
-#include "operations_fixture.hpp"
+#include "support/operations_fixture.hpp"
 
 namespace valdrix {
 namespace {

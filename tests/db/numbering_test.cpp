@@ -61,7 +61,7 @@ TEST(NumeroFacture, Formats) {
 }  // namespace
 }  // namespace valdrix
 
-#include "operations_fixture.hpp"
+#include "support/operations_fixture.hpp"
 
 #include <set>
 #include <thread>

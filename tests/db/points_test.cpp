@@ -1,7 +1,7 @@
 #include "db/points.hpp"
 #include "db/sql_dates.hpp"
 
-#include "operations_fixture.hpp"
+#include "support/operations_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -34,7 +34,7 @@ TEST(MontantHorsTaxe, HalfACentAddedThenTruncated) {
 }  // namespace
 }  // namespace valdrix
 
-#include "operations_fixture.hpp"
+#include "support/operations_fixture.hpp"
 
 namespace valdrix {
 namespace {

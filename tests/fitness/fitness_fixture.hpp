@@ -1,12 +1,10 @@
 #pragma once
 // The demo club's database behind the pooled connections the fitness code takes, with the demo
-// centre 1001 as the centre list's only entry.
+// centre 1001 as the centre list's only entry, and the members the fitness tests act as.
 
 #include "base/json_helpers.hpp"
-#include "db/centres.hpp"
-#include "db/pool.hpp"
 #include "fitness/tep_functions.hpp"
-#include "support/database_fixture.hpp"
+#include "support/operations_fixture.hpp"
 
 #include <soci/soci.h>
 
@@ -15,20 +13,8 @@
 
 namespace valdrix::test {
 
-class SuiteFitness : public SuiteBase {
+class SuiteFitness : public SuiteOperations {
  protected:
-  void SetUp() override {
-    SuiteBase::SetUp();
-    DefinirDefinitionBrenk(TPoolConnexions::Creer(Base().Definition()));
-    TEnr_Centre centre;
-    centre.CodeCentre = 1001;
-    ListeCentre().push_back(centre);
-  }
-  void TearDown() override {
-    if (auto pool = DefinirDefinitionBrenk(nullptr)) pool->Fermer();
-    SuiteBase::TearDown();
-  }
-
   // One number from the test's own connection.
   long long Compte(const std::string& requete) const {
     auto sql = Base().Ouvrir();
