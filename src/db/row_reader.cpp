@@ -56,6 +56,19 @@ Montant MontantColonne(const soci::row& r, const std::string& nom) {
   }
 }
 
+std::optional<double> ReelNullable(const soci::row& r, const std::string& nom) {
+  if (EstNul(r, nom)) return std::nullopt;
+  switch (r.get_properties(nom).get_data_type()) {
+    case soci::dt_double: return r.get<double>(nom);
+    case soci::dt_integer: return r.get<int>(nom);
+    case soci::dt_long_long: return static_cast<double>(r.get<long long>(nom));
+    case soci::dt_unsigned_long_long: return static_cast<double>(r.get<unsigned long long>(nom));
+    default: return std::nullopt;
+  }
+}
+
+double ReelColonne(const soci::row& r, const std::string& nom) { return ReelNullable(r, nom).value_or(0.0); }
+
 std::int32_t Entier32Colonne(const soci::row& r, const std::string& nom) {
   return static_cast<std::int32_t>(EntierColonne(r, nom));
 }

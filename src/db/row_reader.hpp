@@ -27,6 +27,10 @@ std::string TexteColonne(const soci::row& r, const std::string& nom);
 // True when the column holds -1.
 bool BooleenColonne(const soci::row& r, const std::string& nom);
 Montant MontantColonne(const soci::row& r, const std::string& nom);
+// A measure (DOUBLE PRECISION, NUMERIC or a whole number alike) as a double; nullopt when NULL
+// or not a number, 0 in the second form.
+std::optional<double> ReelNullable(const soci::row& r, const std::string& nom);
+double ReelColonne(const soci::row& r, const std::string& nom);
 // A DATE or TIMESTAMP column; the empty date when NULL.
 DateHeure DateColonne(const soci::row& r, const std::string& nom);
 // The bytes of a BLOB column fetched into `blob` with `indicateur` (SOCI reads BLOBs only into
