@@ -29,15 +29,10 @@ std::string RequeteArticles(LieuVente lieu) {
          ConditionTarifVendable(lieu) + " ORDER BY ART_INTERNET_ORDRE, ART_NOM";
 }
 
-// BLOBs come only into blob objects, hence a statement of their own.
+// An empty picture is no picture.
 ChampImage LireImageArticle(soci::session& sql, std::int64_t idArticle) {
-  soci::blob image(sql);
-  soci::indicator indicateur = soci::i_null;
-  const long long id = idArticle;
-  sql << "SELECT ART_IMAGE FROM ARTICLE WHERE ART_ID = :id", soci::into(image, indicateur), soci::use(id, "id");
-  if (!sql.got_data()) return std::nullopt;
-  ChampImage octets = LireBlob(image, indicateur);
-  if (octets && octets->empty()) octets.reset();
+  ChampImage octets = LireImage(sql, "SELECT ART_IMAGE FROM ARTICLE WHERE ART_ID = :id", idArticle);
+  if (octets && octets->empty()) return std::nullopt;
   return octets;
 }
 

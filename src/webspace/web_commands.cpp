@@ -5,6 +5,7 @@
 #include "webspace/web_catalogue.hpp"
 #include "webspace/web_direct_sale.hpp"
 #include "webspace/web_fitness.hpp"
+#include "webspace/web_history.hpp"
 #include "webspace/web_login.hpp"
 #include "webspace/web_payment.hpp"
 #include "webspace/web_reference_lists.hpp"
@@ -34,8 +35,8 @@ constexpr std::array COMMANDES{
     TCommandeWeb{20011, "DETAIL_DE_LA_CURE", M, nullptr},
     TCommandeWeb{20012, "LISTE_DES_RESERVATIONS_ACTIVES_POUR_UNE_TACHE_ET_UNE_DATE", M, nullptr},
     TCommandeWeb{20013, "CONFIGURATION_DU_SERVEUR", O, &ConfigurationDuServeur},
-    TCommandeWeb{20014, "BILAN", M, nullptr},
-    TCommandeWeb{20015, "TEST", M, nullptr},
+    TCommandeWeb{20014, "BILAN", M, &ListerBilan},
+    TCommandeWeb{20015, "TEST", M, &ListerTest},
     TCommandeWeb{20016, "FICHE_CLIENT_SEULE", M, &FicheClient},
     TCommandeWeb{20017, "LISTE_DES_MESSAGES_A_LIRE", M, nullptr},
     TCommandeWeb{20018, "LISTE_DES_ACCES_ACTIFS", M, nullptr},

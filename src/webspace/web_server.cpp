@@ -146,13 +146,11 @@ void TServeurWeb::ImprimerDocument(const std::string& sNomDocument, const TReque
                                    TReponseHttp& AResponseInfo) {
   const TEnr_Document* document =
       lstDocument.Trouver(sNomDocument, SessionActive.iIndiceServeurWeb, unClient.idClient);
-  // The terms of sale are the only documents handed out so far; the rendered ones come with
-  // their reports.
-  if (document && document->iType == DOCUMENT_CONDITION_VENTE) {
-    EnvoyerConditionVente(monCentre.sFichierCondition, AResponseInfo);
+  if (!document) {
+    PageNonTrouvee(AResponseInfo);
     return;
   }
-  PageNonTrouvee(AResponseInfo);
+  EnvoyerDocument(*document, iIndiceCentre, monCentre.sFichierCondition, AResponseInfo);
 }
 
 void TServeurWeb::TraiterRequete(const TRequeteHttp& ARequestInfo, TReponseHttp& AResponseInfo,
