@@ -116,8 +116,32 @@ function appliquerTheme() {
   if (config.sombre === true) racine.dataset.theme = "sombre";
 }
 
+// The terms of sale: a link of the club's site, or a document of this session, whose name holds
+// the person logged in; so it is asked for again at each click, then opened beside the space.
+function lierConditionsVente(centre) {
+  const lien = document.getElementById("conditions-vente");
+  lien.hidden = !centre?.conditionVente;
+  lien.onclick = async (e) => {
+    e.preventDefault();
+    const fenetre = window.open("", "_blank");
+    try {
+      const reponse = await session.commande(COMMANDES.APP_CONFIG);
+      const cible = reponse.conditionVente;
+      if (!cible) throw new Error("no terms of sale");
+      const url = /^https?:\/\//i.test(cible) ? cible : session.url(`/${cible}`);
+      if (fenetre) fenetre.location.href = url;
+      else window.location.href = url;
+    } catch {
+      fenetre?.close();
+      contenu.prepend(h("p", { classe: "message", role: "alert", "data-type": "erreur" },
+        "Les conditions générales de vente ne sont pas disponibles pour le moment."));
+    }
+  };
+}
+
 function afficherCentre(centre) {
   if (!centre) return;
+  lierConditionsVente(centre);
   if (centre.nom) document.getElementById("nom-club").textContent = centre.nom;
   const logo = document.getElementById("logo");
   if (centre.logo) {
