@@ -1,6 +1,7 @@
 #include "reports/report_forms_data.hpp"
 
 #include "db/row_reader.hpp"
+#include "db/row_sets.hpp"
 
 #include <soci/soci.h>
 
@@ -8,16 +9,6 @@
 
 namespace valdrix {
 namespace {
-
-// Every row of `requete` (the record bound as :id), each read by `lire`.
-template <class Lecture>
-auto LireLignes(soci::session& sql, const std::string& requete, std::int64_t id, Lecture&& lire) {
-  const long long cle = id;
-  soci::rowset<soci::row> lignes = (sql.prepare << requete, soci::use(cle, "id"));
-  std::vector<decltype(lire(std::declval<const soci::row&>()))> liste;
-  for (const soci::row& r : lignes) liste.push_back(lire(r));
-  return liste;
-}
 
 constexpr std::string_view COLONNES_TEST =
     "SELECT CTE_ID, CTE_IDEMP, CTE_CREATION, CTE_NPC, COALESCE((SELECT FIRST 1 CMES_VALEUR FROM CLIENTS_MESURE "
