@@ -198,6 +198,12 @@ std::optional<std::string> CheminImageExportee(const ChampImage& champ, std::str
   return std::nullopt;
 }
 
+nlohmann::ordered_json ValeurImageJSON(std::string_view prefixe, std::string_view extension, std::int64_t id,
+                                       const std::function<ChampImage()>& lire) {
+  if (auto chemin = CheminImageEnCache(prefixe, extension, id)) return *chemin;
+  return ValeurImageJSON(lire(), prefixe, extension, false, id);
+}
+
 nlohmann::ordered_json ValeurImageJSON(const ChampImage& champ, std::string_view prefixe,
                                        std::string_view extension, bool bSupprimer,
                                        std::int64_t id) {

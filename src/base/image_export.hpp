@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ std::optional<std::string> CheminImageExportee(const ChampImage& champ, std::str
 nlohmann::ordered_json ValeurImageJSON(const ChampImage& champ, std::string_view prefixe,
                                        std::string_view extension, bool bSupprimer,
                                        std::int64_t id);
+// ... the same for a picture read only when it was not exported yet (`lire` gives the column:
+// a list names the same pictures at every call) ...
+nlohmann::ordered_json ValeurImageJSON(std::string_view prefixe, std::string_view extension, std::int64_t id,
+                                       const std::function<ChampImage()>& lire);
 // ... and as JSON text.
 std::string ExporterImageJSON(const ChampImage& champ, std::string_view prefixe,
                               std::string_view extension, bool bSupprimer, std::int64_t id);

@@ -60,12 +60,13 @@ std::vector<std::int32_t> Muscles(const std::string& texte) {
   return muscles;
 }
 
-ordered_json LigneFicheType(const TEnr_LigneFicheTypeTEP& l) {
+ordered_json LigneFicheType(soci::session& sql, const TEnr_LigneFicheTypeTEP& l) {
   ordered_json e = ordered_json::object();
   e["id"] = l.id;
   e["exercise"] = {{"id", l.idExercice},
                    {"label", ValeurTexteJSON(l.sExercice, true)},
-                   {"photo", ValeurImageJSON(l.photo, "", l.sExtensionPhoto, false, l.idExercice)}};
+                   {"photo", ValeurImageJSON("", l.sExtensionPhoto, l.idExercice,
+                                             [&] { return PhotoExercice(sql, l.idExercice); })}};
   e["comment"] = ValeurTexteJSON(l.sCommentaire, true);
   e["jour"] = l.iJour;
   e["concentric"] = l.bConcentrique;
@@ -149,7 +150,7 @@ TEnr_ReponseFonction TEP_ListerExercice(const RequeteTEP& requete, const TContex
       o["id"] = e.id;
       o["level"] = Niveau(e.idNiveau, e.sNiveau);
       o["number"] = EntierOuNull(e.iNumero);
-      o["photo"] = ValeurImageJSON(e.photo, "", e.sExtensionPhoto, false, e.id);
+      o["photo"] = ValeurImageJSON("", e.sExtensionPhoto, e.id, [&] { return PhotoExercice(sql, e.id); });
       o["name"] = ValeurTexteJSON(e.sNom, true);
       o["machine"] = ValeurTexteJSON(e.sMachine, true);
       o["nameEn"] = ValeurTexteJSON(e.sNomAnglais, true);
@@ -181,7 +182,7 @@ TEnr_ReponseFonction TEP_ListerFicheType(const RequeteTEP& requete, const TConte
       o["id"] = f.id;
       o["label"] = ValeurTexteJSON(f.sNom, true);
       o["description"] = ValeurTexteJSON(f.sDescription, true);
-      o["photo"] = ValeurImageJSON(f.photo, "", f.sExtensionPhoto, false, f.id);
+      o["photo"] = ValeurImageJSON("", f.sExtensionPhoto, f.id, [&] { return PhotoFicheType(sql, f.id); });
       o["tag"] = ValeurTexteJSON(f.sTags, true);
       o["level"] = Niveau(f.idNiveau, f.sNiveau);
       o["days"] = EntierOuNull(f.iNombreJours);
@@ -199,7 +200,7 @@ TEnr_ReponseFonction TEP_ListeFicheTypeDetail(const RequeteTEP& requete, const T
   if (*fiche == -1) return ErreurTEP(TEP_IDENTIFIANT);
   return ExecuterTEP("TEP_ListeFicheTypeDetail", ModeTransaction::Lecture, [&](soci::session& sql) {
     ordered_json lignes = ordered_json::array();
-    for (const TEnr_LigneFicheTypeTEP& l : LireLignesFicheType(sql, *fiche)) lignes.push_back(LigneFicheType(l));
+    for (const TEnr_LigneFicheTypeTEP& l : LireLignesFicheType(sql, *fiche)) lignes.push_back(LigneFicheType(sql, l));
     return ReponseTEP({{"exercises", std::move(lignes)}});
   });
 }

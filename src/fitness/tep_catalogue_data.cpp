@@ -104,7 +104,6 @@ std::vector<TEnr_ExerciceTEP> LireExercices(soci::session& sql, const TFiltreExe
       liste.push_back(std::move(e));
     }
   }
-  for (TEnr_ExerciceTEP& e : liste) e.photo = LireImage(sql, "SELECT EXE_PHOTO FROM EXERCICE WHERE EXE_ID = :id", e.id);
   return liste;
 }
 
@@ -130,7 +129,6 @@ std::vector<TEnr_FicheTypeTEP> LireFichesType(soci::session& sql) {
       liste.push_back(std::move(f));
     }
   }
-  for (TEnr_FicheTypeTEP& f : liste) f.photo = LireImage(sql, "SELECT FET_PHOTO FROM FICHE_TYPE WHERE FET_ID = :id", f.id);
   return liste;
 }
 
@@ -177,10 +175,15 @@ std::vector<TEnr_LigneFicheTypeTEP> LireLignesFicheType(soci::session& sql, std:
       liste.push_back(std::move(l));
     }
   }
-  for (TEnr_LigneFicheTypeTEP& l : liste) {
-    l.photo = LireImage(sql, "SELECT EXE_PHOTO FROM EXERCICE WHERE EXE_ID = :id", l.idExercice);
-  }
   return liste;
+}
+
+ChampImage PhotoExercice(soci::session& sql, std::int64_t idExercice) {
+  return LireImage(sql, "SELECT EXE_PHOTO FROM EXERCICE WHERE EXE_ID = :id", idExercice);
+}
+
+ChampImage PhotoFicheType(soci::session& sql, std::int64_t idFicheType) {
+  return LireImage(sql, "SELECT FET_PHOTO FROM FICHE_TYPE WHERE FET_ID = :id", idFicheType);
 }
 
 }  // namespace valdrix

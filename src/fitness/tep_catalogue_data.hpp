@@ -47,7 +47,6 @@ struct TEnr_ExerciceTEP {
   std::int64_t idNiveau = 0;
   std::string sNiveau;
   std::optional<std::int32_t> iNumero;
-  ChampImage photo;
   std::string sExtensionPhoto;
   std::string sNom;
   std::string sMachine;
@@ -59,14 +58,13 @@ struct TEnr_ExerciceTEP {
   Montant cPoidsPlaque;
   std::int32_t iCentreCreation = 0;
 };
-// In name order, with their pictures.
+// In name order.
 std::vector<TEnr_ExerciceTEP> LireExercices(soci::session& sql, const TFiltreExercices& filtre);
 
 struct TEnr_FicheTypeTEP {
   std::int64_t id = 0;
   std::string sNom;
   std::string sDescription;
-  ChampImage photo;
   std::string sExtensionPhoto;
   std::string sTags;
   std::int64_t idNiveau = 0;
@@ -74,7 +72,7 @@ struct TEnr_FicheTypeTEP {
   std::optional<std::int32_t> iNombreJours;  // none without exercise lines
   std::int64_t iNombreExercices = 0;
 };
-// In name order, with their pictures.
+// In name order.
 std::vector<TEnr_FicheTypeTEP> LireFichesType(soci::session& sql);
 
 // One exercise line of a template. A strength line has up to eight series; a cardio line
@@ -83,7 +81,6 @@ struct TEnr_LigneFicheTypeTEP {
   std::int64_t id = 0;
   std::int64_t idExercice = 0;
   std::string sExercice;
-  ChampImage photo;
   std::string sExtensionPhoto;
   std::string sCommentaire;
   std::int32_t iJour = 0;
@@ -97,5 +94,9 @@ struct TEnr_LigneFicheTypeTEP {
 };
 // In line order.
 std::vector<TEnr_LigneFicheTypeTEP> LireLignesFicheType(soci::session& sql, std::int64_t idFicheType);
+
+// The pictures, each in a statement of its own (SOCI reads BLOBs only one row at a time).
+ChampImage PhotoExercice(soci::session& sql, std::int64_t idExercice);
+ChampImage PhotoFicheType(soci::session& sql, std::int64_t idFicheType);
 
 }  // namespace valdrix

@@ -32,14 +32,11 @@ ordered_json EmployeTEP_JSON(soci::session& sql, PhotosEmployes& photos, const T
   ordered_json e = ordered_json::object();
   e["id"] = employe.id;
   e["name"] = ValeurTexteJSON(employe.sNom, true);
-  // A photo already exported need not be read again.
-  if (auto chemin = CheminImageEnCache(prefixe, ".jpg", idPhoto)) {
-    e["photo"] = *chemin;
-    return e;
-  }
-  auto photo = photos.find(employe.id);
-  if (photo == photos.end()) photo = photos.emplace(employe.id, PhotoEmploye(sql, employe.id)).first;
-  e["photo"] = ValeurImageJSON(photo->second, prefixe, ".jpg", false, idPhoto);
+  e["photo"] = ValeurImageJSON(prefixe, ".jpg", idPhoto, [&] {
+    auto photo = photos.find(employe.id);
+    if (photo == photos.end()) photo = photos.emplace(employe.id, PhotoEmploye(sql, employe.id)).first;
+    return photo->second;
+  });
   return e;
 }
 

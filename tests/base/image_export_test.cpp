@@ -52,6 +52,26 @@ TEST_F(ExportImage, WritesOnceThenReusesTheFile) {
   EXPECT_FALSE(fs::exists(Travail() / "photo_12.jpg"));
 }
 
+TEST_F(ExportImage, APictureIsReadOnlyUntilItIsExported) {
+  int lectures = 0;
+  const auto lire = [&]() -> ChampImage {
+    ++lectures;
+    return std::string("JPEGDATA");
+  };
+  const auto chemin = ValeurImageJSON("coach", ".jpg", 21, lire);
+  EXPECT_TRUE(test::CheminImageAleatoire(chemin, "coach"));
+  EXPECT_EQ(ValeurImageJSON("coach", ".jpg", 21, lire), chemin);
+  EXPECT_EQ(lectures, 1);
+  // Nothing to export: read each time, and null.
+  const auto sans = [&]() -> ChampImage {
+    ++lectures;
+    return std::nullopt;
+  };
+  EXPECT_EQ(ValeurImageJSON("coach", ".jpg", 22, sans), nullptr);
+  EXPECT_EQ(ValeurImageJSON("coach", ".jpg", 22, sans), nullptr);
+  EXPECT_EQ(lectures, 3);
+}
+
 TEST_F(ExportImage, NamesCannotBeFoundFromTheId) {
   // Neighbouring ids, and the same id under another prefix, share nothing but the prefix.
   const std::string a = ExporterImage(std::string("A"), "membre", ".jpg", 41);
