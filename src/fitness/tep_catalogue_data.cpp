@@ -1,6 +1,7 @@
 #include "fitness/tep_catalogue_data.hpp"
 
 #include "db/row_reader.hpp"
+#include "db/row_sets.hpp"
 
 #include <soci/soci.h>
 
@@ -19,6 +20,33 @@ std::vector<TEnr_LibelleTEP> LireLibelles(soci::session& sql, const std::string&
 std::optional<std::int32_t> Entier32Optionnel(const soci::row& r, const std::string& nom) {
   if (ColonneNulle(r, nom)) return std::nullopt;
   return Entier32Colonne(r, nom);
+}
+
+TEnr_LigneFicheTypeTEP LigneFicheTypeDepuisLigne(const soci::row& r) {
+  TEnr_LigneFicheTypeTEP l;
+  l.id = EntierColonne(r, "FTD_ID");
+  l.idExercice = EntierColonne(r, "FTD_IDEXE");
+  l.sExercice = TexteColonne(r, "EXE_NOM");
+  l.sExtensionPhoto = TexteColonne(r, "EXE_PHOTO_EXTENSION");
+  l.sCommentaire = TexteColonne(r, "FTD_COMMENTAIRE");
+  l.iJour = Entier32Colonne(r, "FTD_JOUR");
+  l.bConcentrique = BooleenColonne(r, "FTD_CONCENTRIQUE");
+  l.iType = Entier32Colonne(r, "FTD_TYPE");
+  for (int n = 0; n < 4; ++n) {
+    const std::string nom = "FTD_F" + std::to_string(n + 1);
+    if (!ColonneNulle(r, nom)) l.reglages[n] = MontantColonne(r, nom);
+  }
+  for (int n = 0; n < 2; ++n) {
+    const std::string nom = "FTD_TEMPS" + std::to_string(n + 1);
+    if (!ColonneNulle(r, nom)) l.durees[n] = DateColonne(r, nom);
+  }
+  for (int n = 0; n < 8; ++n) {
+    const std::string suffixe = std::to_string(n + 1);
+    l.repetitions[n] = Entier32Optionnel(r, "FTD_REP" + suffixe);
+    l.pourcentages[n] = Entier32Optionnel(r, "FTD_POURC" + suffixe);
+    l.repos[n] = TexteColonne(r, "FTD_REPOS" + suffixe);
+  }
+  return l;
 }
 
 }  // namespace
@@ -137,45 +165,13 @@ std::vector<TEnr_LigneFicheTypeTEP> LireLignesFicheType(soci::session& sql, std:
   for (const char* prefixe : {"FTD_REP", "FTD_POURC", "FTD_REPOS"}) {
     for (int n = 1; n <= 8; ++n) colonnes += std::string(", ") + prefixe + std::to_string(n);
   }
-  std::vector<TEnr_LigneFicheTypeTEP> liste;
-  const long long id = idFicheType;
-  {
-    soci::rowset<soci::row> lignes =
-        (sql.prepare << "SELECT FTD_ID, FTD_IDEXE, EXE_NOM, EXE_PHOTO_EXTENSION, FTD_COMMENTAIRE, FTD_JOUR, "
-                        "FTD_CARDIO, FTD_CONCENTRIQUE"
-                     << colonnes
-                     << ", FTD_F1, FTD_F2, FTD_F3, FTD_F4, FTD_TEMPS1, FTD_TEMPS2, FTD_TYPE "
+  return LireLignes(sql,
+                    "SELECT FTD_ID, FTD_IDEXE, EXE_NOM, EXE_PHOTO_EXTENSION, FTD_COMMENTAIRE, FTD_JOUR, "
+                    "FTD_CARDIO, FTD_CONCENTRIQUE" + colonnes +
+                        ", FTD_F1, FTD_F2, FTD_F3, FTD_F4, FTD_TEMPS1, FTD_TEMPS2, FTD_TYPE "
                         "FROM FICHE_TYPE_DETAIL INNER JOIN EXERCICE ON EXE_ID = FTD_IDEXE "
-                        "WHERE FTD_IDFET = :fiche ORDER BY FTD_ORDRE",
-         soci::use(id, "fiche"));
-    for (const soci::row& r : lignes) {
-      TEnr_LigneFicheTypeTEP l;
-      l.id = EntierColonne(r, "FTD_ID");
-      l.idExercice = EntierColonne(r, "FTD_IDEXE");
-      l.sExercice = TexteColonne(r, "EXE_NOM");
-      l.sExtensionPhoto = TexteColonne(r, "EXE_PHOTO_EXTENSION");
-      l.sCommentaire = TexteColonne(r, "FTD_COMMENTAIRE");
-      l.iJour = Entier32Colonne(r, "FTD_JOUR");
-      l.bConcentrique = BooleenColonne(r, "FTD_CONCENTRIQUE");
-      l.iType = Entier32Colonne(r, "FTD_TYPE");
-      for (int n = 0; n < 4; ++n) {
-        const std::string nom = "FTD_F" + std::to_string(n + 1);
-        if (!ColonneNulle(r, nom)) l.reglages[n] = MontantColonne(r, nom);
-      }
-      for (int n = 0; n < 2; ++n) {
-        const std::string nom = "FTD_TEMPS" + std::to_string(n + 1);
-        if (!ColonneNulle(r, nom)) l.durees[n] = DateColonne(r, nom);
-      }
-      for (int n = 0; n < 8; ++n) {
-        const std::string suffixe = std::to_string(n + 1);
-        l.repetitions[n] = Entier32Optionnel(r, "FTD_REP" + suffixe);
-        l.pourcentages[n] = Entier32Optionnel(r, "FTD_POURC" + suffixe);
-        l.repos[n] = TexteColonne(r, "FTD_REPOS" + suffixe);
-      }
-      liste.push_back(std::move(l));
-    }
-  }
-  return liste;
+                        "WHERE FTD_IDFET = :id ORDER BY FTD_ORDRE",
+                    idFicheType, LigneFicheTypeDepuisLigne);
 }
 
 ChampImage PhotoExercice(soci::session& sql, std::int64_t idExercice) {

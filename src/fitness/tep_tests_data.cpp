@@ -1,6 +1,7 @@
 #include "fitness/tep_tests_data.hpp"
 
 #include "db/row_reader.hpp"
+#include "db/row_sets.hpp"
 #include "db/sql_amounts.hpp"
 #include "db/sql_dates.hpp"
 
@@ -125,25 +126,21 @@ std::vector<TEnr_MesureTEP> LireMesuresTests(soci::session& sql, std::int64_t id
 }
 
 std::vector<TEnr_ButTEP> LireButsMembre(soci::session& sql, std::int64_t idClient) {
-  const long long client = idClient;
-  std::vector<TEnr_ButTEP> buts;
-  soci::rowset<soci::row> lignes =
-      (sql.prepare << "SELECT COBJ_ID, COBJ_IDTPAR, COBJ_DEBUT, COBJ_VALEUR, COBJ_IDCTE, COBJ_FIN, EMP_ID, EMP_NOM "
-                      "FROM CLIENTS_OBJECTIF LEFT JOIN EMPLOYE ON (EMP_ID = COBJ_IDEMP) "
-                      "WHERE COBJ_IDCLI = :client ORDER BY COBJ_DEBUT DESC, COBJ_ID DESC",
-       soci::use(client, "client"));
-  for (const soci::row& r : lignes) {
-    TEnr_ButTEP b;
-    b.id = EntierColonne(r, "COBJ_ID");
-    b.idParametre = EntierColonne(r, "COBJ_IDTPAR");
-    b.dtDebut = DateColonne(r, "COBJ_DEBUT");
-    b.cValeur = MontantColonne(r, "COBJ_VALEUR");
-    if (!ColonneNulle(r, "COBJ_IDCTE")) b.idTest = EntierColonne(r, "COBJ_IDCTE");
-    b.dtFin = DateColonne(r, "COBJ_FIN");
-    b.coach = EmployeColonnes(r, "EMP_ID", "EMP_NOM");
-    buts.push_back(std::move(b));
-  }
-  return buts;
+  return LireLignes(sql,
+                    "SELECT COBJ_ID, COBJ_IDTPAR, COBJ_DEBUT, COBJ_VALEUR, COBJ_IDCTE, COBJ_FIN, EMP_ID, EMP_NOM "
+                    "FROM CLIENTS_OBJECTIF LEFT JOIN EMPLOYE ON (EMP_ID = COBJ_IDEMP) "
+                    "WHERE COBJ_IDCLI = :id ORDER BY COBJ_DEBUT DESC, COBJ_ID DESC",
+                    idClient, [](const soci::row& r) {
+                      TEnr_ButTEP b;
+                      b.id = EntierColonne(r, "COBJ_ID");
+                      b.idParametre = EntierColonne(r, "COBJ_IDTPAR");
+                      b.dtDebut = DateColonne(r, "COBJ_DEBUT");
+                      b.cValeur = MontantColonne(r, "COBJ_VALEUR");
+                      if (!ColonneNulle(r, "COBJ_IDCTE")) b.idTest = EntierColonne(r, "COBJ_IDCTE");
+                      b.dtFin = DateColonne(r, "COBJ_FIN");
+                      b.coach = EmployeColonnes(r, "EMP_ID", "EMP_NOM");
+                      return b;
+                    });
 }
 
 std::vector<TEnr_ValeurTEP> LireValeursEntre(soci::session& sql, std::int64_t idClient, DateHeure debut,

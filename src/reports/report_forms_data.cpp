@@ -39,22 +39,20 @@ constexpr std::string_view COLONNES_MESURE =
     "FROM CLIENTS_MESURE INNER JOIN TEP_PARAMETRES ON (TPAR_ID = CMES_IDTPAR) "
     "LEFT JOIN TEP_UNITE ON (TUNI_ID = TPAR_IDTUNI) ";
 
+TEnr_MesureTest LireMesureLigne(const soci::row& r) {
+  TEnr_MesureTest m;
+  m.idTest = EntierColonne(r, "CMES_IDCTE");
+  m.idParametre = EntierColonne(r, "CMES_IDTPAR");
+  m.sParametre = TexteColonne(r, "TPAR_LIBELLE");
+  m.sUnite = TexteColonne(r, "TUNI_LIBELLE");
+  m.dValeur = ReelColonne(r, "CMES_VALEUR");
+  m.dMinimum = ReelNullable(r, "CMES_MINIMUM");
+  m.dMaximum = ReelNullable(r, "CMES_MAXIMUM");
+  return m;
+}
+
 std::vector<TEnr_MesureTest> LireMesures(soci::session& sql, const std::string& requete, std::int64_t id) {
-  const long long cle = id;
-  soci::rowset<soci::row> lignes = (sql.prepare << requete, soci::use(cle, "id"));
-  std::vector<TEnr_MesureTest> mesures;
-  for (const soci::row& r : lignes) {
-    TEnr_MesureTest m;
-    m.idTest = EntierColonne(r, "CMES_IDCTE");
-    m.idParametre = EntierColonne(r, "CMES_IDTPAR");
-    m.sParametre = TexteColonne(r, "TPAR_LIBELLE");
-    m.sUnite = TexteColonne(r, "TUNI_LIBELLE");
-    m.dValeur = ReelColonne(r, "CMES_VALEUR");
-    m.dMinimum = ReelNullable(r, "CMES_MINIMUM");
-    m.dMaximum = ReelNullable(r, "CMES_MAXIMUM");
-    mesures.push_back(std::move(m));
-  }
-  return mesures;
+  return LireLignes(sql, requete, id, LireMesureLigne);
 }
 
 constexpr std::string_view COLONNES_BILAN =
@@ -152,32 +150,28 @@ std::vector<TEnr_Bilan> LireBilansMembre(soci::session& sql, std::int64_t idClie
 }
 
 std::vector<TEnr_MenuPhase> LireMenusPhase(soci::session& sql, std::int64_t idPhase) {
-  const long long cle = idPhase;
-  soci::rowset<soci::row> lignes =
-      (sql.prepare << "SELECT DCPH_DEBUT, DCPH_FIN, DCPH_LIBELLE, DMEN_REPAS, DMEN_ID, NP, DALI_LIBELLE, "
-                      "DMDE_QUANTITE, DUPO_LIBELLE, PROTIDE, GLUCIDE, LIPIDE, CALORIE, DCPM_JOUR "
-                      "FROM DOC_DIET_PHASE(:id)",
-       soci::use(cle, "id"));
-  std::vector<TEnr_MenuPhase> menus;
-  for (const soci::row& r : lignes) {
-    TEnr_MenuPhase m;
-    m.dtDebut = DateColonne(r, "DCPH_DEBUT");
-    m.dtFin = DateColonne(r, "DCPH_FIN");
-    m.sPhase = TexteColonne(r, "DCPH_LIBELLE");
-    m.iRepas = Entier32Colonne(r, "DMEN_REPAS");
-    m.idMenu = EntierColonne(r, "DMEN_ID");
-    m.sNom = TexteColonne(r, "NP");
-    m.sAliment = TexteColonne(r, "DALI_LIBELLE");
-    m.dQuantite = ReelColonne(r, "DMDE_QUANTITE");
-    m.sUnite = TexteColonne(r, "DUPO_LIBELLE");
-    m.dProtides = ReelColonne(r, "PROTIDE");
-    m.dGlucides = ReelColonne(r, "GLUCIDE");
-    m.dLipides = ReelColonne(r, "LIPIDE");
-    m.dCalories = ReelColonne(r, "CALORIE");
-    m.iJour = Entier32Colonne(r, "DCPM_JOUR");
-    menus.push_back(std::move(m));
-  }
-  return menus;
+  return LireLignes(sql,
+                    "SELECT DCPH_DEBUT, DCPH_FIN, DCPH_LIBELLE, DMEN_REPAS, DMEN_ID, NP, DALI_LIBELLE, "
+                    "DMDE_QUANTITE, DUPO_LIBELLE, PROTIDE, GLUCIDE, LIPIDE, CALORIE, DCPM_JOUR "
+                    "FROM DOC_DIET_PHASE(:id)",
+                    idPhase, [](const soci::row& r) {
+                      TEnr_MenuPhase m;
+                      m.dtDebut = DateColonne(r, "DCPH_DEBUT");
+                      m.dtFin = DateColonne(r, "DCPH_FIN");
+                      m.sPhase = TexteColonne(r, "DCPH_LIBELLE");
+                      m.iRepas = Entier32Colonne(r, "DMEN_REPAS");
+                      m.idMenu = EntierColonne(r, "DMEN_ID");
+                      m.sNom = TexteColonne(r, "NP");
+                      m.sAliment = TexteColonne(r, "DALI_LIBELLE");
+                      m.dQuantite = ReelColonne(r, "DMDE_QUANTITE");
+                      m.sUnite = TexteColonne(r, "DUPO_LIBELLE");
+                      m.dProtides = ReelColonne(r, "PROTIDE");
+                      m.dGlucides = ReelColonne(r, "GLUCIDE");
+                      m.dLipides = ReelColonne(r, "LIPIDE");
+                      m.dCalories = ReelColonne(r, "CALORIE");
+                      m.iJour = Entier32Colonne(r, "DCPM_JOUR");
+                      return m;
+                    });
 }
 
 std::vector<TEnr_ListePhase> LireListesPhase(soci::session& sql, std::int64_t idPhase) {
