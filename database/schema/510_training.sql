@@ -115,9 +115,65 @@ CREATE TABLE FICHE_TYPE_DETAIL (
   FTD_REPOS5 VARCHAR(10), FTD_REPOS6 VARCHAR(10), FTD_REPOS7 VARCHAR(10), FTD_REPOS8 VARCHAR(10),
   FTD_TEMPS1                    TIME,
   FTD_TEMPS2                    TIME,
+  -- the line's place in the kiosk's day-by-day layout of the template (below), when it has one
+  FTD_IDFTS                     BIGINT,
   CONSTRAINT PK_FICHE_TYPE_DETAIL PRIMARY KEY (FTD_ID),
   CONSTRAINT FK_FTD_IDFET FOREIGN KEY (FTD_IDFET) REFERENCES FICHE_TYPE (FET_ID) ON DELETE CASCADE
 );
+CREATE INDEX IX_FTD_IDFTS ON FICHE_TYPE_DETAIL (FTD_IDFTS);
+
+-- A template as the kiosks show it: its days (each at a level, with its calories and minutes),
+-- each day's sequences, the exercise lines of each sequence (FICHE_TYPE_DETAIL.FTD_IDFTS) and
+-- each line's series. Deleting a template deletes its days and what they hold.
+CREATE TABLE FICHE_TYPE_JOUR (
+  FTJ_ID                        BIGINT NOT NULL,
+  FTJ_IDFET                     BIGINT NOT NULL,
+  FTJ_IDENIV                    BIGINT NOT NULL,
+  FTJ_LIBELLE                   VARCHAR(100),
+  FTJ_DESCRIPTION               VARCHAR(2000),
+  FTJ_ORDRE                     INTEGER DEFAULT 0,
+  FTJ_CALORIES                  INTEGER DEFAULT 0,
+  FTJ_DUREE                     INTEGER DEFAULT 0,
+  CONSTRAINT PK_FICHE_TYPE_JOUR PRIMARY KEY (FTJ_ID),
+  CONSTRAINT FK_FTJ_IDFET FOREIGN KEY (FTJ_IDFET) REFERENCES FICHE_TYPE (FET_ID) ON DELETE CASCADE
+);
+CREATE INDEX IX_FTJ_IDFET ON FICHE_TYPE_JOUR (FTJ_IDFET);
+
+CREATE TABLE FICHE_TYPE_SEQUENCE (
+  FTS_ID                        BIGINT NOT NULL,
+  FTS_IDFTJ                     BIGINT NOT NULL,
+  FTS_ORDRE                     INTEGER DEFAULT 0,
+  FTS_TYPE                      INTEGER DEFAULT 0,
+  FTS_MODELE                    INTEGER DEFAULT 0,
+  CONSTRAINT PK_FICHE_TYPE_SEQUENCE PRIMARY KEY (FTS_ID),
+  CONSTRAINT FK_FTS_IDFTJ FOREIGN KEY (FTS_IDFTJ) REFERENCES FICHE_TYPE_JOUR (FTJ_ID) ON DELETE CASCADE
+);
+CREATE INDEX IX_FTS_IDFTJ ON FICHE_TYPE_SEQUENCE (FTS_IDFTJ);
+
+ALTER TABLE FICHE_TYPE_DETAIL ADD CONSTRAINT FK_FTD_IDFTS
+  FOREIGN KEY (FTD_IDFTS) REFERENCES FICHE_TYPE_SEQUENCE (FTS_ID) ON DELETE CASCADE;
+
+-- FTSE_TRAVAIL: the work in percent of the ideal load; FTSE_TEMPS and FTSE_REPOS in seconds.
+CREATE TABLE FICHE_TYPE_SERIE (
+  FTSE_ID                       BIGINT NOT NULL,
+  FTSE_IDFTD                    BIGINT NOT NULL,
+  FTSE_ORDRE                    INTEGER,
+  FTSE_REPETITION               INTEGER,
+  FTSE_TRAVAIL                  INTEGER,
+  FTSE_REPOS                    INTEGER,
+  FTSE_TEMPS                    INTEGER,
+  FTSE_INCLINAISON              INTEGER,
+  FTSE_VITESSE                  INTEGER,
+  FTSE_RPM                      INTEGER,
+  FTSE_DISTANCE                 INTEGER,
+  FTSE_NIVEAU_MINIMUM           INTEGER,
+  FTSE_NIVEAU_MAXIMUM           INTEGER,
+  FTSE_PULSATION_MINIMUM        INTEGER,
+  FTSE_PULSATION_MAXIMUM        INTEGER,
+  CONSTRAINT PK_FICHE_TYPE_SERIE PRIMARY KEY (FTSE_ID),
+  CONSTRAINT FK_FTSE_IDFTD FOREIGN KEY (FTSE_IDFTD) REFERENCES FICHE_TYPE_DETAIL (FTD_ID) ON DELETE CASCADE
+);
+CREATE INDEX IX_FTSE_IDFTD ON FICHE_TYPE_SERIE (FTSE_IDFTD);
 
 -- A member's training sheet, current from CFI_ACTIVATION to CFI_EXPIRATION inclusive: its days,
 -- each day's sequences, each sequence's exercises and each exercise's series. Deleting a sheet
