@@ -1,6 +1,7 @@
 #include "app/assembly.hpp"
 
 #include "db/data_module.hpp"
+#include "db/kiosk_catalogue.hpp"
 #include "db/parameters.hpp"
 #include "db/password.hpp"
 #include "fitness/inbody_link.hpp"
@@ -55,7 +56,10 @@ SousSystemes AssemblerSousSystemes(const ContexteProgramme& contexte) {
   // planning TV sessions subscribe there as they are made; deliveries run on the workers.
   auto hub = std::make_shared<THubEvenements>(contexte.travail, LireChangementsPlanningTV);
   dm->DefinirPublication(hub);
-  s.parametres = std::make_unique<TParametresBase>(dm);
+  auto parametres = std::make_unique<TParametresBase>(dm);
+  // The kiosks' pictures, sheets and videos, loaded once per start right after the parameters.
+  parametres->DefinirCatalogue({MiseEnCacheImageTep, ViderCatalogueBorne});
+  s.parametres = std::move(parametres);
   s.evenements = EvenementsDe(dm);
   // Every browser application joins the front through its descriptor: its prefix, commands,
   // sessions and routes.

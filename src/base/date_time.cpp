@@ -63,4 +63,14 @@ std::int64_t DateHeure::MillisecondesUnix() const {
   return static_cast<std::int64_t>(std::llround((jours_ - JOURS_1899_A_1970) * 86400000.0));
 }
 
+DateHeure HeureDuJour(DateHeure date) { return DateHeure(date.Jours() - std::floor(date.Jours())); }
+
+int JourSemaine(DateHeure date) {
+  // Day 0, 30 December 1899, was a Saturday.
+  const auto jour = static_cast<long long>(std::floor(date.Jours()));
+  return static_cast<int>(((jour + 5) % 7 + 7) % 7) + 1;
+}
+
+int BitJourSemaine(DateHeure date) { return 1 << (JourSemaine(date) - 1); }
+
 }  // namespace valdrix

@@ -52,4 +52,12 @@ class DateHeure {
   double jours_ = 0.0;
 };
 
+// The time of day of a date-time (its fraction of a day), as a date-time of day 0.
+DateHeure HeureDuJour(DateHeure date);
+// The weekday of a date: 1 Monday .. 7 Sunday.
+int JourSemaine(DateHeure date);
+// The weekday as the plannings store it in a set of days: Monday 1, Tuesday 2, Wednesday 4 ...
+// Sunday 64.
+int BitJourSemaine(DateHeure date);
+
 }  // namespace valdrix

@@ -79,6 +79,13 @@ DateHeure DateColonne(const soci::row& r, const std::string& nom) {
   return DateDepuisTm(r.get<std::tm>(nom));
 }
 
+DateHeure HeureColonne(const soci::row& r, const std::string& nom) {
+  if (EstNul(r, nom)) return DateHeure();
+  if (r.get_properties(nom).get_data_type() != soci::dt_date) return DateHeure();
+  const std::tm t = r.get<std::tm>(nom);
+  return DateHeure((t.tm_hour * 3600.0 + t.tm_min * 60.0 + t.tm_sec) / 86400.0);
+}
+
 ChampImage LireBlob(soci::blob& blob, soci::indicator indicateur) {
   if (indicateur == soci::i_null) return std::nullopt;
   std::string octets(blob.get_len(), '\0');

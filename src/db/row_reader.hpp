@@ -33,6 +33,8 @@ std::optional<double> ReelNullable(const soci::row& r, const std::string& nom);
 double ReelColonne(const soci::row& r, const std::string& nom);
 // A DATE or TIMESTAMP column; the empty date when NULL.
 DateHeure DateColonne(const soci::row& r, const std::string& nom);
+// A TIME column as a time of day (a fraction of a day, lengths included); 0 when NULL.
+DateHeure HeureColonne(const soci::row& r, const std::string& nom);
 // The bytes of a BLOB column fetched into `blob` with `indicateur` (SOCI reads BLOBs only into
 // blob objects); nullopt for NULL.
 ChampImage LireBlob(soci::blob& blob, soci::indicator indicateur);

@@ -20,4 +20,13 @@ auto LireLignes(soci::session& sql, const std::string& requete, std::int64_t id,
   return liste;
 }
 
+// Every row of `requete`, a statement without parameters, each read by `lire`, in its order.
+template <class Lecture>
+auto LireLignes(soci::session& sql, const std::string& requete, Lecture&& lire) {
+  soci::rowset<soci::row> lignes = sql.prepare << requete;
+  std::vector<decltype(lire(std::declval<const soci::row&>()))> liste;
+  for (const soci::row& r : lignes) liste.push_back(lire(r));
+  return liste;
+}
+
 }  // namespace valdrix
