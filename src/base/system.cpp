@@ -37,16 +37,7 @@ bool LancerProgramme(const std::filesystem::path& programme, const std::vector<s
     ::setsid();
     const pid_t petit = ::fork();
     if (petit != 0) ::_exit(petit < 0 ? 1 : 0);
-    std::vector<std::string> copie;
-    copie.push_back(programme.string());
-    copie.insert(copie.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : copie) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(programme.c_str(), argv.data());
-    const int erreur = errno;
-    [[maybe_unused]] const auto n = ::write(tube[1], &erreur, sizeof erreur);
-    ::_exit(127);
+    RemplacerParProgramme(programme, args, tube[1]);
   }
   ::close(tube[1]);
   int statut = 0;
@@ -55,6 +46,26 @@ bool LancerProgramme(const std::filesystem::path& programme, const std::vector<s
   const auto lu = ::read(tube[0], &erreur, sizeof erreur);
   ::close(tube[0]);
   return WIFEXITED(statut) && WEXITSTATUS(statut) == 0 && lu == 0;
+}
+
+void RemplacerParProgramme(const std::filesystem::path& programme, const std::vector<std::string>& args,
+                           int tubeErreur) {
+  std::vector<std::string> copie;
+  copie.push_back(programme.string());
+  copie.insert(copie.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : copie) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execv(programme.c_str(), argv.data());
+  const int erreur = errno;
+  [[maybe_unused]] const auto n = ::write(tubeErreur, &erreur, sizeof erreur);
+  ::_exit(127);
+}
+
+bool EstProgrammeAbsoluExecutable(const std::filesystem::path& programme) {
+  if (!programme.is_absolute()) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(programme, ec) && ::access(programme.c_str(), X_OK) == 0;
 }
 
 bool ExecuterAdministrateur(const std::filesystem::path& programme,

@@ -14,6 +14,13 @@ namespace valdrix {
 
 // Starts a program detached from this process. True when it was started.
 bool LancerProgramme(const std::filesystem::path& programme, const std::vector<std::string>& args);
+// For a child process just forked: runs `programme` with `args` (no shell); when that fails,
+// writes errno to the pipe end `tubeErreur` (opened O_CLOEXEC, so a successful start closes it)
+// and ends the child.
+[[noreturn]] void RemplacerParProgramme(const std::filesystem::path& programme,
+                                        const std::vector<std::string>& args, int tubeErreur);
+// Whether `programme` is an absolute path to a file this process may run.
+bool EstProgrammeAbsoluExecutable(const std::filesystem::path& programme);
 // There is no elevation here: the sibling programs run with the server's own rights.
 bool ExecuterAdministrateur(const std::filesystem::path& programme,
                             const std::vector<std::string>& args);

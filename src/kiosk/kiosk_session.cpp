@@ -18,7 +18,6 @@
 #include "kiosk/kiosk_language.hpp"
 #include "push/push_messages.hpp"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -63,10 +62,7 @@ ordered_json ImageBorne(const ChampImage& image, const char* prefixe, std::int64
 // Why the remote-help program cannot be started; empty when it can.
 std::string ProgrammeAssistanceInutilisable(const std::string& programme) {
   if (programme.empty()) return "aucun programme d'assistance n'est installé sur ce serveur";
-  const std::filesystem::path chemin(programme);
-  std::error_code ec;
-  if (!chemin.is_absolute() || !std::filesystem::is_regular_file(chemin, ec) ||
-      ::access(chemin.c_str(), X_OK) != 0) {
+  if (!EstProgrammeAbsoluExecutable(programme)) {
     return "programme d'assistance introuvable ou non exécutable: " + programme;
   }
   return {};
@@ -78,6 +74,8 @@ TBorneInteractive::Dependances Completer(TBorneInteractive::Dependances d) {
   if (!d.limiteurConnexion) d.limiteurConnexion = std::make_shared<TLimiteurTentatives>(REGLE_CONNEXION_MEMBRE);
   // The process's registry lives as long as the program: it is not owned here.
   if (!d.testsInBody) d.testsInBody = std::shared_ptr<TTestsInBody>(std::shared_ptr<TTestsInBody>(), &TestsInBody());
+  if (!d.posteVideo) d.posteVideo = &PosteVideoProcessus();
+  if (!d.maintenant) d.maintenant = [] { return DateHeure::Maintenant(); };
   return d;
 }
 
@@ -98,10 +96,10 @@ bool CommandeJournalisee(int code) {
   return std::find(CODES.begin(), CODES.end(), code) != CODES.end();
 }
 
-// Exercises (30010-30013), videos (30020-30028), training sheets (30030-30037), class bookings
-// (30040-30045), advertising (30050) and coach messages (30060-30066) join this table with their
-// features; until then they are unknown commands, as is every code not listed.
-const std::array<EntreeCommande<TBorneInteractive::Operation>, 18> TBorneInteractive::COMMANDES{{
+// Exercises (30010-30013), training sheets (30030-30037), class bookings (30040-30045),
+// advertising (30050) and coach messages (30060-30066) join this table with their features;
+// until then they are unknown commands, as is every code not listed.
+const std::array<EntreeCommande<TBorneInteractive::Operation>, 26> TBorneInteractive::COMMANDES{{
     {30000, "CONFIG", AccesCommande::Ouverte, &TBorneInteractive::Configuration},
     {30001, "LOGIN", AccesCommande::Ouverte, &TBorneInteractive::ConnexionClient},
     {30002, "LOGOUT", AccesCommande::Ouverte, &TBorneInteractive::DeconnexionClient},
@@ -109,6 +107,14 @@ const std::array<EntreeCommande<TBorneInteractive::Operation>, 18> TBorneInterac
     {30004, "STYLES_BACKUP", AccesCommande::Ouverte, &TBorneInteractive::SauverStyle},
     {30005, "CLOSE_CHROME", AccesCommande::Ouverte, &TBorneInteractive::FermerNavigateur},
     {30006, "REQUIRE_REMOTE_ASSISTANT", AccesCommande::Ouverte, &TBorneInteractive::PriseDeControle},
+    {30020, "LIST_VIDEO_CATEGORIES", AccesCommande::Ouverte, &TBorneInteractive::ListerGroupeVideo},
+    {30021, "VIDEOS_FOR_CATEGORY", AccesCommande::Ouverte, &TBorneInteractive::ListerVideoPourUnGroupe},
+    {30022, "LAUNCH_VIDEO", AccesCommande::Ouverte, &TBorneInteractive::DemarrerVideo},
+    {30023, "ACTIVE_VIDEO_LIST", AccesCommande::Ouverte, &TBorneInteractive::ListerVideoActive},
+    {30024, "STOP_VIDEO", AccesCommande::Ouverte, &TBorneInteractive::ArreterVideo},
+    {30026, "GET_SOUND_LEVEL", AccesCommande::Ouverte, &TBorneInteractive::LireVolume},
+    {30027, "SET_SOUND_LEVEL", AccesCommande::Ouverte, &TBorneInteractive::ModifierVolume},
+    {30028, "VIDEO_PLANNING", AccesCommande::Ouverte, &TBorneInteractive::PlanningCoursVideo},
     // A card log-in comes from the database's card event only: a browser that could send one
     // would log anybody's card in on any kiosk and receive the member's details.
     {30070, "", AccesCommande::Poussee, &TBorneInteractive::ConnexionCarte},
@@ -131,22 +137,36 @@ TBorneInteractive::TBorneInteractive(boost::asio::io_context& reseau)
 TBorneInteractive::TBorneInteractive(boost::asio::io_context& reseau, Dependances dependances)
     : dependances_(Completer(std::move(dependances))),
       webSocket_(reseau, dependances_.limitesWebSocket),
-      iIndiceCentre_(IndiceCentreCode(ConfigInterface().iCodeCentre)) {
+      iIndiceCentre_(IndiceCentreCode(ConfigInterface().iCodeCentre)),
+      lienVideo_(std::make_shared<LienVideoBorne>(-1)) {
   auto table = std::make_shared<TTraductions>();
   table->RemplirIntegres();
   TraductionsBorne_ = std::move(table);
 }
 
 TBorneInteractive::~TBorneInteractive() {
+  dependances_.posteVideo->RetirerBorne(lienVideo_.get());
   abonnement_.Quitter();
   webSocket_.Desactiver();
 }
 
 void TBorneInteractive::Placer(const std::string& idSession, int iPortWebSocket, int iIndiceBorne) {
-  std::lock_guard verrou(verrou_);
-  idSession_ = idSession;
-  iPortWebSocket_ = iPortWebSocket;
-  iIndiceBorne_ = iIndiceBorne;
+  // The screen finds the kiosk by its slot: the link is made for it.
+  auto lien = std::make_shared<LienVideoBorne>(iIndiceBorne);
+  lien->DefinirSurArret([soi = weak_from_this()] {
+    if (const auto borne = soi.lock()) borne->Video_Arreter();
+  });
+  std::shared_ptr<LienVideoBorne> ancien;
+  {
+    std::lock_guard verrou(verrou_);
+    idSession_ = idSession;
+    iPortWebSocket_ = iPortWebSocket;
+    iIndiceBorne_ = iIndiceBorne;
+    ancien = std::exchange(lienVideo_, lien);
+  }
+  dependances_.posteVideo->RetirerBorne(ancien.get());
+  PublierReglagesVideo();
+  dependances_.posteVideo->InscrireBorne(lien);
 }
 
 std::string TBorneInteractive::IdSession() const {
@@ -229,10 +249,6 @@ std::optional<std::string> TBorneInteractive::Repondre(const TCommandeRecue& com
     if (CommandeJournalisee(type)) LogUtilisation(type);
     return corps;
   });
-}
-
-std::string TBorneInteractive::Video_RechercherChemin(const std::string& /*sFichier*/) const {
-  return {};
 }
 
 void TBorneInteractive::InsertionCarte(const std::string& sCommande) {
@@ -343,6 +359,7 @@ std::optional<std::string> TBorneInteractive::Configuration(int type, const orde
       Planning_Confirmation_SMS_ = confirmations->iSMS;
     }
   }
+  PublierReglagesVideo();
   return Reponse(BORNE_OK, type, m);
 }
 

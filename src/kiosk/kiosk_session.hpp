@@ -7,14 +7,17 @@
 // Threads: the front calls one command at a time per session; cards come from the event hub,
 // on the session's own serial queue, possibly while a command runs (push/event_hub.hpp). The
 // fields below are guarded by `verrou_`, which is never held across a database call; the push
-// channel is thread-safe.
+// channel is thread-safe. The second screen reaches the session through its video link only
+// (base/video_display.hpp), never through the front's lock, which a starting video holds.
 
 #include "base/attempt_limiter.hpp"
 #include "base/translations.hpp"
+#include "base/video_display.hpp"
 #include "fitness/inbody_link.hpp"
 #include "http/command.hpp"
 #include "http/http_message.hpp"
 #include "http/session_lists.hpp"
+#include "kiosk/kiosk_videos.hpp"
 #include "push/client_information.hpp"
 #include "push/event_hub.hpp"
 #include "push/push_channel.hpp"
@@ -24,6 +27,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -72,6 +76,13 @@ class TBorneInteractive final : public ISessionApplication,
     std::shared_ptr<TLimiteurTentatives> limiteurConnexion;
     // Where the body-composition measurements run (none: the process's).
     std::shared_ptr<TTestsInBody> testsInBody;
+    // The second screen and the kiosks' links (none: the process's post; no display installed
+    // there: the server runs without one).
+    PosteVideo* posteVideo = nullptr;
+    // How long a video start waits for the screen's answer.
+    std::chrono::milliseconds attenteVideo{30000};
+    // The clock of the video start rules (none: the system's).
+    std::function<DateHeure()> maintenant;
   };
 
   explicit TBorneInteractive(boost::asio::io_context& reseau);
@@ -91,8 +102,13 @@ class TBorneInteractive final : public ISessionApplication,
   // The same from a command's JSON object, its "type" read as the front reads it.
   std::optional<std::string> Executer(const nlohmann::ordered_json& ParametreJSON);
 
-  // Full path of one of the kiosk's video files; "" while the kiosk has no videos.
+  // Full path of a video file the kiosk's browser was told ("42.mp4": video 42); "" for a
+  // number never registered.
   std::string Video_RechercherChemin(const std::string& sFichier) const;
+  // Lets the browser fetch `sFichier` as video `ID`; the first registration of an ID wins.
+  void Video_Enregistrer(std::int64_t ID, const std::string& sFichier);
+  // The screen ended the kiosk's video.
+  void Video_Arreter();
 
   // A card presented at a reader: `sCommande` is the reader's JSON command ({"idCarte":...}).
   void InsertionCarte(const std::string& sCommande) override;
@@ -120,7 +136,7 @@ class TBorneInteractive final : public ISessionApplication,
  private:
   using Operation = std::optional<std::string> (TBorneInteractive::*)(int code,
                                                                       const nlohmann::ordered_json&);
-  static const std::array<EntreeCommande<Operation>, 18> COMMANDES;
+  static const std::array<EntreeCommande<Operation>, 26> COMMANDES;
 
   std::string Reponse(int idErreur, int type,
                       const nlohmann::ordered_json& membres = nlohmann::ordered_json::object()) const;
@@ -136,6 +152,18 @@ class TBorneInteractive final : public ISessionApplication,
   std::optional<std::string> LancerTestInBody(int code, const nlohmann::ordered_json& p);
   // 30090-30098: the fitness-test function of the code, for the member logged in.
   std::optional<std::string> FonctionTEP(int code, const nlohmann::ordered_json& p);
+  // The class videos (kiosk_session_videos.cpp).
+  std::optional<std::string> ListerGroupeVideo(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> ListerVideoPourUnGroupe(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> DemarrerVideo(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> ListerVideoActive(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> ArreterVideo(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> LireVolume(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> ModifierVolume(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> PlanningCoursVideo(int code, const nlohmann::ordered_json& p);
+  // The kiosk's player settings as the screen reads them, after each change.
+  void PublierReglagesVideo();
+  std::shared_ptr<LienVideoBorne> LienVideo() const;
 
   // Step 1 of the configuration: the push channel's port search while it is closed.
   void OuvrirSocket();
@@ -170,10 +198,11 @@ class TBorneInteractive final : public ISessionApplication,
   TEnr_InformationClient ClientConnecte_;
   std::string sDossierFilm_;
   std::string sDossierExercice_;
-  // The video state the video commands and the display share.
-  int iVideoStatus_ = -1;
+  // What the second screen shares with the session; made again when the session gets its slot.
+  std::shared_ptr<LienVideoBorne> lienVideo_;
+  std::vector<TEnr_Video> lstVideo_;
+  std::vector<TEnr_VideoActive> lstVideoActive_;
   int iVideoDelai_ = 0;
-  std::int64_t iVideoID_ = 0;
   int iVolumeVideo_ = 100;
   std::string mills_Login_;
   std::string mills_Pwd_;

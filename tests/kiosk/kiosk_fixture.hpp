@@ -11,6 +11,7 @@
 #include "db/data_module.hpp"
 #include "db/pool.hpp"
 #include "http/http_server.hpp"
+#include "kiosk/kiosk_application.hpp"
 #include "kiosk/kiosk_session.hpp"
 #include "push/event_hub.hpp"
 #include "support/console_log.hpp"
@@ -83,15 +84,14 @@ class SuiteBorne : public SuiteBase {
     for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { reseau_.run(); });
     hub_ = std::make_shared<THubEvenements>(travailHub_, LecturePlanning());
     http_ = std::make_unique<TServeurHttp>(reseau_);
-    // The program's factory, keeping each kiosk at hand for the test.
-    http_->Sessions().DefinirFabrique(
-        Application::Borne,
+    // The program's descriptor and factory, keeping each kiosk at hand for the test.
+    http_->Sessions().Enregistrer(DescripteurBorne(
         [this, fabrique = FabriqueBorne(reseau_, hub_, Dependances())](const ContexteSession& ctx) {
           SessionCreee creee = fabrique(ctx);
           std::lock_guard verrou(verrouBornes_);
           bornes_[ctx.idSession] = std::static_pointer_cast<TBorneInteractive>(creee.objet);
           return creee;
-        });
+        }));
     http_->Activer(0);
   }
 
