@@ -54,6 +54,7 @@ void LireSection(const FichierIni& ini, TEnr_Interface& c) {
   c.sSiteEchoIP1 = ini.Texte("Valdrix", "SiteEchoIP1", c.sSiteEchoIP1);
   c.sSiteEchoIP2 = ini.Texte("Valdrix", "SiteEchoIP2", c.sSiteEchoIP2);
   c.sProgrammeAssistance = ini.Texte("Valdrix", "ProgrammeAssistance", c.sProgrammeAssistance);
+  c.sCleVideo = ini.Texte("Valdrix", "CleVideo", c.sCleVideo);
   c.idClientDemoPlanning = ini.Entier("Valdrix", "PlanningClientDemo", c.idClientDemoPlanning);
   c.idClientTestPlanningTV = ini.Entier("Valdrix", "PlanningTVClientTest", c.idClientTestPlanningTV);
   c.iSessionsMax = VersInt32(ini.Entier("Valdrix", "SessionsMax", c.iSessionsMax), c.iSessionsMax);

@@ -57,6 +57,9 @@ struct TEnr_Interface {
   std::string sSiteEchoIP2;    // base URL serving the next nine pages
   // The remote-help program a kiosk may start (an absolute path); empty: none is installed.
   std::string sProgrammeAssistance;
+  // The key of the club's encrypted videos, 32 hexadecimal digits handed to their player. A
+  // secret: never written to a log.
+  std::string sCleVideo;
   // The member the instant planning's demonstration log-in and the planning TV's live-feed test
   // show (a CLI_ID); -1: those test commands show no real member.
   std::int64_t idClientDemoPlanning = -1;

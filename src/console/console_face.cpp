@@ -1,5 +1,6 @@
 #include "console/console_face.hpp"
 
+#include "base/config.hpp"
 #include "console/main_window.hpp"
 
 #include <QGuiApplication>
@@ -46,6 +47,19 @@ void TFaceConsole::Minimiser() {
 
 void TFaceConsole::Montrer() {
   SurFenetre(fenetre_, [f = &fenetre_] { f->MontrerAuPremierPlan(); });
+}
+
+void TFaceConsole::AfficherEcranVideo() {
+  // The configuration is read here, on the core thread that writes it; the window is made on
+  // the window thread, through the guard, which lives and dies with the face.
+  const std::int32_t iCodeCentre = ConfigInterface().iCodeCentre;
+  QMetaObject::invokeMethod(
+      &gardien_, [this, iCodeCentre] { ecranVideo_.Afficher(&fenetre_, iCodeCentre); },
+      Qt::QueuedConnection);
+}
+
+void TFaceConsole::LibererEcranVideo() {
+  QMetaObject::invokeMethod(&gardien_, [this] { ecranVideo_.Liberer(); }, Qt::QueuedConnection);
 }
 
 ConsoleSink SortieVersConsole(TfrmPrincipale& fenetre) {

@@ -5,6 +5,7 @@
 
 #include "base/log.hpp"
 #include "host/interfaces.hpp"
+#include "video/video_window.hpp"
 
 #include <QObject>
 
@@ -24,10 +25,10 @@ class TFaceConsole final : public IFaceOperateur {
   int NombreEcrans() const override { return nombreEcrans_.load(); }
   void Minimiser() override;
   void Montrer() override;
-  // The video display window comes with the video subsystem; until then there is nothing to
-  // show on the second monitor, and the life cycle's calls are accepted and ignored.
-  void AfficherEcranVideo() override {}
-  void LibererEcranVideo() override {}
+  // The second screen: made once on the window thread, shown full screen on the monitor
+  // without the console and installed as the kiosks' display; freed and closed on request.
+  void AfficherEcranVideo() override;
+  void LibererEcranVideo() override;
 
  private:
   void CompterEcrans();
@@ -36,6 +37,8 @@ class TFaceConsole final : public IFaceOperateur {
   // The core asks for the monitor count from its own thread: kept here, refreshed on the window
   // thread whenever a monitor comes or goes.
   std::atomic<int> nombreEcrans_{0};
+  // Window thread only.
+  TEcranVideoConsole ecranVideo_;
   // Receiver of the monitor signals; its destruction disconnects them with the face.
   QObject gardien_;
 };

@@ -1,0 +1,16 @@
+// The second screen's tests need one QApplication for the whole run, without a display.
+
+#include "base/translations.hpp"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // Test discovery runs this program outside ctest's environment too.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  valdrix::Traductions().RemplirIntegres();
+  return RUN_ALL_TESTS();
+}
