@@ -10,6 +10,7 @@ import { CanalPoussee, adresseCanaux, portApresReconfiguration } from "./common/
 import { Clavier } from "./clavier.js";
 import { Inactivite } from "./inactivite.js";
 import { LANGUES, baliseLangue, dispositionClavier, langueConnue, texte } from "./textes.js";
+import { PanneauVideos } from "./videos.js";
 
 const COMMANDES = Object.freeze({
   CONFIG: 30000,
@@ -83,9 +84,10 @@ function informer(element, message, duree = 0) {
 // ---- screens --------------------------------------------------------------------------------
 
 function montrer(ecran) {
+  if (etat.ecran === "videos" && ecran !== "videos") videos.fermer();
   etat.ecran = ecran;
   document.body.dataset.ecran = ecran;
-  for (const nom of ["accueil", "connexion", "membre"]) $(`ecran-${nom}`).hidden = nom !== ecran;
+  for (const nom of ["accueil", "connexion", "membre", "videos"]) $(`ecran-${nom}`).hidden = nom !== ecran;
   if (ecran === "accueil") inactivite.arreter();
   else inactivite.demarrer();
 }
@@ -151,6 +153,23 @@ function afficherMembre(membre) {
   viderConnexion();
   fermerInBody();
   montrer("membre");
+}
+
+// ---- class videos on the club's screen ------------------------------------------------------
+
+// The club's staff, or every visitor when this kiosk's configuration hands the screen to all.
+function gereEcranVideo() {
+  return Boolean(etat.membre && etat.membre.admin) || Number(etat.configuration && etat.configuration.gestionVideo) > 1;
+}
+
+function afficherBoutonsVideos() {
+  const offert = Boolean(etat.configuration && etat.configuration.video);
+  for (const b of document.querySelectorAll(".bouton-videos")) b.hidden = !offert;
+}
+
+function ouvrirVideos() {
+  montrer("videos");
+  videos.ouvrir();
 }
 
 // ---- the body-composition analyser ----------------------------------------------------------
@@ -338,6 +357,7 @@ function appliquerConfiguration(c) {
   document.body.style.backgroundImage = c.fond ? `url("${urlServeur(c.fond)}")` : "";
   document.body.classList.toggle("avec-fond", Boolean(c.fond));
   $("bouton-code").hidden = false;
+  afficherBoutonsVideos();
   inactivite.definirDelai(c.delaiPublicite);
   traduire();
 }
@@ -407,12 +427,21 @@ const inactivite = new Inactivite({
   surDecompte: (secondes) => informer($("decompte"), secondes === null ? "" : t("retourAccueil", { n: secondes })),
   surFin: () => (etat.membre ? deconnecter() : allerAccueil()),
 });
+const videos = new PanneauVideos({
+  api,
+  t,
+  url: urlServeur,
+  membre: () => etat.membre,
+  equipe: gereEcranVideo,
+  surRetour: () => montrer(etat.membre ? "membre" : "accueil"),
+});
 
 $("bouton-code").addEventListener("click", ouvrirConnexion);
 $("bouton-annuler").addEventListener("click", allerAccueil);
 $("bouton-deconnexion").addEventListener("click", deconnecter);
 $("bouton-inbody").addEventListener("click", ouvrirInBody);
 $("bouton-mesure").addEventListener("click", demarrerMesure);
+for (const b of document.querySelectorAll(".bouton-videos")) b.addEventListener("click", ouvrirVideos);
 $("formulaire-connexion").addEventListener("submit", connecter);
 $("membre-photo").addEventListener("load", (e) => ajusterPhoto(e.target));
 for (const champ of [$("identifiant"), $("code")]) {

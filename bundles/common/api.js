@@ -31,11 +31,12 @@ export class ClientApi {
   }
 
   // Sends command `type` with `membres`; resolves with the parsed answer and remembers the
-  // session identifier the server hands back.
-  async commande(type, membres = {}) {
+  // session identifier the server hands back. A command the server may hold longer than usual
+  // gives its own `delaiMs`.
+  async commande(type, membres = {}, { delaiMs = this.delaiMs } = {}) {
     const corps = JSON.stringify({ ...membres, type, idSession: this.idSession });
     const controle = new AbortController();
-    const minuterie = setTimeout(() => controle.abort(), this.delaiMs);
+    const minuterie = setTimeout(() => controle.abort(), delaiMs);
     let reponse;
     try {
       reponse = await fetch(this.url(), {

@@ -8,7 +8,7 @@ import { spawn } from 'node:child_process';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { buildDir, startValdrix } from './lib/server.mjs';
-import { launchBrowser, openPage } from './lib/browser.mjs';
+import { launchBrowser, openKiosk } from './lib/browser.mjs';
 
 let simulator;
 let server;
@@ -48,9 +48,7 @@ before(async () => {
   simulator = await startSimulator();
   server = await startValdrix({ name: 'inbody', settings: { Valdrix: [`PortSerie3=${simulator.port}`] } });
   browser = await launchBrowser();
-  page = await openPage(browser, { width: 1280, height: 900 }, errors, { consoleErrors: false });
-  await page.goto(`${server.baseUrl}/application/borne/`);
-  await page.waitForSelector('#etat-canal[data-etat="ok"]', { timeout: 30000 });
+  page = await openKiosk(browser, server, errors);
 });
 
 after(async () => {

@@ -41,3 +41,12 @@ export async function openPage(browser, { width, height }, errors, { consoleErro
   }
   return page;
 }
+
+// A kiosk page of `server` (1280 × 900, the push channel's errors allowed: some tests cut it),
+// once its push channel is open.
+export async function openKiosk(browser, server, errors) {
+  const page = await openPage(browser, { width: 1280, height: 900 }, errors, { consoleErrors: false });
+  await page.goto(`${server.baseUrl}/application/borne/`);
+  await page.waitForSelector('#etat-canal[data-etat="ok"]', { timeout: 30000 });
+  return page;
+}

@@ -59,6 +59,14 @@ export function queryRows(database, query) {
   return rows;
 }
 
+async function answers(port) {
+  try {
+    return (await fetch(`http://127.0.0.1:${port}/`)).ok;
+  } catch {
+    return false;
+  }
+}
+
 function createDatabase(name) {
   mkdirSync(databases, { recursive: true });
   try { execFileSync('chown', ['firebird:firebird', databases]); } catch { /* not root: the folder must already suit */ }
@@ -69,8 +77,10 @@ function createDatabase(name) {
 }
 
 // Starts valdrix; `prepare(database)` may change the demo data before the start; `settings` adds
-// lines to sections of brenkKR4.conf ({ Valdrix: ['Key=value'], Serveur0: [...] }).
-export async function startValdrix({ name = 'e2e', prepare, settings = {} } = {}) {
+// lines to sections of brenkKR4.conf ({ Valdrix: ['Key=value'], Serveur0: [...] }); `args` and
+// `env` are added to the program's command line and environment. With "--console" the log goes
+// to the console's window, not to the standard output: the server is ready when its port answers.
+export async function startValdrix({ name = 'e2e', prepare, settings = {}, args = [], env = {} } = {}) {
   const database = createDatabase(name);
   const port = await freePort();
   runSql(database, [`UPDATE VALDRIX SET VLDR_PORT = ${port}`]);
@@ -85,8 +95,8 @@ export async function startValdrix({ name = 'e2e', prepare, settings = {} } = {}
     '[Valdrix]', 'ServeurWebPageCode=https://code.essai.example/', ...(settings.Valdrix ?? []), '',
   ].join('\n'));
 
-  const child = spawn(binary, [], {
-    env: { ...process.env, VALDRIX_DOSSIER: folder, TEMP: join(folder, 'tmp'), XDG_RUNTIME_DIR: folder, LANG: 'fr_FR.UTF-8' },
+  const child = spawn(binary, args, {
+    env: { ...process.env, VALDRIX_DOSSIER: folder, TEMP: join(folder, 'tmp'), XDG_RUNTIME_DIR: folder, LANG: 'fr_FR.UTF-8', ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let output = '';
@@ -95,8 +105,9 @@ export async function startValdrix({ name = 'e2e', prepare, settings = {} } = {}
 
   await new Promise((ok, ko) => {
     const timer = setTimeout(() => ko(new Error(`valdrix did not start:\n${output}`)), 60000);
-    const check = () => {
-      if (output.includes('Serveur VALDRIX démarré sur le port')) { clearTimeout(timer); ok(); }
+    const withConsole = args.includes('--console');
+    const check = async () => {
+      if (withConsole ? await answers(port) : output.includes('Serveur VALDRIX démarré sur le port')) { clearTimeout(timer); ok(); }
       else if (child.exitCode !== null) { clearTimeout(timer); ko(new Error(`valdrix ended:\n${output}`)); }
       else setTimeout(check, 50);
     };
