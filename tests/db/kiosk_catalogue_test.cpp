@@ -20,6 +20,7 @@ namespace valdrix {
 namespace {
 
 using test::SuiteBase;
+using test::SuiteSchema;
 
 template <class T>
 const T* ParId(const std::vector<T>& liste, std::int64_t id, std::int64_t T::*champ) {
@@ -58,14 +59,7 @@ bool DansLeDossierDeTravail(const std::string& nom) {
 }
 
 // A schema without the demo: each test writes the catalogue it is about.
-class CatalogueBorne : public SuiteBase {
- public:
-  static void SetUpTestSuite() {
-    test::OptionsBase options;
-    options.bDemo = false;
-    CreerBase(options);
-  }
-
+class CatalogueBorne : public SuiteSchema {
  protected:
   void SetUp() override {
     SuiteBase::SetUp();

@@ -18,6 +18,7 @@ namespace valdrix {
 namespace {
 
 using test::SuiteBase;
+using test::SuiteSchema;
 
 std::string Lire(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -31,14 +32,7 @@ IdentiteMachine Machine(std::string nom, std::string adresse) {
 }
 
 // A schema without the demo: each test writes the rows it is about.
-class Demarrage : public SuiteBase {
- public:
-  static void SetUpTestSuite() {
-    test::OptionsBase options;
-    options.bDemo = false;
-    CreerBase(options);
-  }
-
+class Demarrage : public SuiteSchema {
  protected:
   void SetUp() override {
     SuiteBase::SetUp();

@@ -94,4 +94,14 @@ class SuiteBase : public ::testing::Test {
   bool avaitTemp_ = false;
 };
 
+// The same on the schema alone, without the demo: each test writes the rows it is about.
+class SuiteSchema : public SuiteBase {
+ public:
+  static void SetUpTestSuite() {
+    OptionsBase options;
+    options.bDemo = false;
+    CreerBase(options);
+  }
+};
+
 }  // namespace valdrix::test

@@ -8,14 +8,7 @@
 namespace valdrix {
 namespace {
 
-class DonneesEcranVideo : public test::SuiteBase {
- public:
-  static void SetUpTestSuite() {
-    test::OptionsBase options;
-    options.bDemo = false;
-    CreerBase(options);
-  }
-
+class DonneesEcranVideo : public test::SuiteSchema {
  protected:
   void SetUp() override {
     SuiteBase::SetUp();
