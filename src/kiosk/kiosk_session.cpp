@@ -96,10 +96,9 @@ bool CommandeJournalisee(int code) {
   return std::find(CODES.begin(), CODES.end(), code) != CODES.end();
 }
 
-// Exercises (30010-30013), training sheets (30030-30037), class bookings (30040-30045),
-// advertising (30050) and coach messages (30060-30066) join this table with their features;
-// until then they are unknown commands, as is every code not listed.
-const std::array<EntreeCommande<TBorneInteractive::Operation>, 26> TBorneInteractive::COMMANDES{{
+// Exercises (30010-30013), training sheets (30030-30037) and advertising (30050) join this
+// table with their features; until then they are unknown commands, as is every code not listed.
+const std::array<EntreeCommande<TBorneInteractive::Operation>, 39> TBorneInteractive::COMMANDES{{
     {30000, "CONFIG", AccesCommande::Ouverte, &TBorneInteractive::Configuration},
     {30001, "LOGIN", AccesCommande::Ouverte, &TBorneInteractive::ConnexionClient},
     {30002, "LOGOUT", AccesCommande::Ouverte, &TBorneInteractive::DeconnexionClient},
@@ -115,6 +114,19 @@ const std::array<EntreeCommande<TBorneInteractive::Operation>, 26> TBorneInterac
     {30026, "GET_SOUND_LEVEL", AccesCommande::Ouverte, &TBorneInteractive::LireVolume},
     {30027, "SET_SOUND_LEVEL", AccesCommande::Ouverte, &TBorneInteractive::ModifierVolume},
     {30028, "VIDEO_PLANNING", AccesCommande::Ouverte, &TBorneInteractive::PlanningCoursVideo},
+    {30040, "PLANNING_LIST_DAYS", AccesCommande::Ouverte, &TBorneInteractive::Planning_ListerJour},
+    {30041, "ACTIVITY_NAMES", AccesCommande::Ouverte, &TBorneInteractive::Planning_ListerActivite},
+    {30042, "ACTIVITY_SCHEDULER", AccesCommande::Ouverte, &TBorneInteractive::Planning_ListerCreneau},
+    {30043, "RESERVATIONS", AccesCommande::Ouverte, &TBorneInteractive::Planning_ListerReservation},
+    {30044, "CANCEL_RESERVATION", AccesCommande::Ouverte, &TBorneInteractive::Planning_Annulation},
+    {30045, "ADD_RESERVATION", AccesCommande::Ouverte, &TBorneInteractive::Planning_Ajouter},
+    {30060, "COACH_LIST", AccesCommande::Ouverte, &TBorneInteractive::ListerEmploye},
+    {30061, "MESSAGE_LIST", AccesCommande::Ouverte, &TBorneInteractive::ListerMessageBorne},
+    {30062, "CREATE_A_MESSAGE", AccesCommande::Ouverte, &TBorneInteractive::EnvoyerMessageEmploye},
+    {30063, "COUNT_OF_UNREAD_MESSAGE", AccesCommande::Ouverte, &TBorneInteractive::MessageEmployeNonLu},
+    {30064, "MESSAGES_BY_COACH", AccesCommande::Ouverte, &TBorneInteractive::MessageEmployeListe},
+    {30065, "MARK_MESSAGE_AS_READED", AccesCommande::Ouverte, &TBorneInteractive::MessageEmployeLecture},
+    {30066, "COUNT_UNREADED_MESSAGES_BY_COACH", AccesCommande::Ouverte, &TBorneInteractive::NombreMessageParEmploye},
     // A card log-in comes from the database's card event only: a browser that could send one
     // would log anybody's card in on any kiosk and receive the member's details.
     {30070, "", AccesCommande::Poussee, &TBorneInteractive::ConnexionCarte},

@@ -136,7 +136,7 @@ class TBorneInteractive final : public ISessionApplication,
  private:
   using Operation = std::optional<std::string> (TBorneInteractive::*)(int code,
                                                                       const nlohmann::ordered_json&);
-  static const std::array<EntreeCommande<Operation>, 26> COMMANDES;
+  static const std::array<EntreeCommande<Operation>, 39> COMMANDES;
 
   std::string Reponse(int idErreur, int type,
                       const nlohmann::ordered_json& membres = nlohmann::ordered_json::object()) const;
@@ -161,6 +161,32 @@ class TBorneInteractive final : public ISessionApplication,
   std::optional<std::string> LireVolume(int code, const nlohmann::ordered_json& p);
   std::optional<std::string> ModifierVolume(int code, const nlohmann::ordered_json& p);
   std::optional<std::string> PlanningCoursVideo(int code, const nlohmann::ordered_json& p);
+  // Class bookings and coach messages (kiosk_session_planning.cpp).
+  std::optional<std::string> Planning_ListerJour(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> Planning_ListerActivite(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> Planning_ListerCreneau(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> Planning_ListerReservation(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> Planning_Annulation(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> Planning_Ajouter(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> ListerEmploye(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> ListerMessageBorne(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> EnvoyerMessageEmploye(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> MessageEmployeNonLu(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> MessageEmployeListe(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> MessageEmployeLecture(int code, const nlohmann::ordered_json& p);
+  std::optional<std::string> NombreMessageParEmploye(int code, const nlohmann::ordered_json& p);
+  // What those commands need of the session, read once under the lock.
+  struct ContexteReservation {
+    std::int64_t idBorne = -1;
+    std::int64_t idEmploye = 0;
+    int iJourPlanning = 7;
+    int iConfirmationEmail = 0;
+    int iConfirmationSMS = 0;
+    std::int32_t iCodeCentre = -1;  // no centre: nothing matches
+    TEnr_InformationClient client;
+    std::shared_ptr<const TTraductions> traductions;
+  };
+  ContexteReservation LireContexteReservation() const;
   // The kiosk's player settings as the screen reads them, after each change.
   void PublierReglagesVideo();
   std::shared_ptr<LienVideoBorne> LienVideo() const;

@@ -1,0 +1,247 @@
+-- Class bookings and coach messages at the interactive kiosks: which activities the kiosks
+-- offer, the booking rules the kiosk checks before it books (through the procedures below), the
+-- kiosks' predefined messages and the messages between members and coaches.
+-- Boolean columns hold -1 (true) or 0 (false).
+
+-- PTAC_BORNE: offered at the kiosks (when the server restricts them, ws_ptacborne);
+-- PTAC_ACTIVE: still taught; PTAC_GESTION_ATTENTE: a full class takes a waiting list;
+-- PTAC_CLIENT_ACTIF: only members holding a current subscription may book it.
+ALTER TABLE PLANNING_TACHE
+  ADD PTAC_BORNE                    SMALLINT DEFAULT -1,
+  ADD PTAC_ACTIVE                   SMALLINT DEFAULT -1,
+  ADD PTAC_GESTION_ATTENTE          SMALLINT DEFAULT 0,
+  ADD PTAC_CLIENT_ACTIF             SMALLINT DEFAULT 0;
+
+-- Most live bookings one member may hold on one day in the group's activities; 0: no limit.
+ALTER TABLE PLANNING_GROUPE
+  ADD PGRO_MAXIMUM_JOUR             INTEGER DEFAULT 0;
+
+-- Whether the member asked for a confirmation by text message or by e-mail.
+ALTER TABLE PLANNING_DETAIL_CLIENT
+  ADD PDEC_ALERTE_SMS               SMALLINT DEFAULT 0,
+  ADD PDEC_ALERTE_MAIL              SMALLINT DEFAULT 0;
+
+-- An activity with rows here is for the holders of one of these articles (a current one).
+CREATE TABLE PLANNING_TACHE_ACCES (
+  PTAA_ID                       BIGINT NOT NULL,
+  PTAA_IDPTAC                   BIGINT NOT NULL,
+  PTAA_IDART                    BIGINT NOT NULL,
+  CONSTRAINT PK_PLANNING_TACHE_ACCES PRIMARY KEY (PTAA_ID),
+  CONSTRAINT FK_PTAA_IDPTAC FOREIGN KEY (PTAA_IDPTAC) REFERENCES PLANNING_TACHE (PTAC_ID) ON DELETE CASCADE
+);
+CREATE INDEX IX_PTAA_IDPTAC ON PLANNING_TACHE_ACCES (PTAA_IDPTAC);
+
+-- The short messages a kiosk offers its members to send a coach; BMES_DEFAUT marks the one
+-- shown first.
+CREATE TABLE BORNE_MESSAGE (
+  BMES_ID                       BIGINT NOT NULL,
+  BMES_IDBINT                   BIGINT NOT NULL,
+  BMES_LIBELLE                  VARCHAR(100),
+  BMES_MESSAGE                  VARCHAR(1000),
+  BMES_DEFAUT                   SMALLINT DEFAULT 0,
+  CONSTRAINT PK_BORNE_MESSAGE PRIMARY KEY (BMES_ID),
+  CONSTRAINT FK_BMES_IDBINT FOREIGN KEY (BMES_IDBINT) REFERENCES BORNE_INTERACTIVE (BINT_ID) ON DELETE CASCADE
+);
+CREATE INDEX IX_BMES_IDBINT ON BORNE_MESSAGE (BMES_IDBINT);
+
+-- Messages about a member. Type 3 is a conversation between the member and the coach
+-- CMG_IDEMP: CMG_EXPEDITEUR_IDCLI is the member when the member wrote it, 0 when the coach did.
+-- CMG_LECTURE: when it was read; NULL while unread.
+CREATE TABLE CLIENTS_MESSAGE (
+  CMG_ID                        BIGINT NOT NULL,
+  CMG_IDCLI                     BIGINT NOT NULL,
+  CMG_IDEMP                     BIGINT,
+  CMG_MESSAGE                   VARCHAR(4000),
+  CMG_TYPE                      INTEGER DEFAULT 0,
+  CMG_EXPEDITEUR_IDCLI          BIGINT DEFAULT 0,
+  CMG_CREATION_IDCTR            INTEGER,
+  CMG_LECTURE                   TIMESTAMP,
+  CMG_CREATION                  TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  CONSTRAINT PK_CLIENTS_MESSAGE PRIMARY KEY (CMG_ID)
+);
+CREATE INDEX IX_CMG_IDCLI ON CLIENTS_MESSAGE (CMG_IDCLI, CMG_TYPE);
+
+SET TERM ^ ;
+
+-- A member's live reservations of the slots not yet over. ANNULATION -1: the member may still
+-- cancel it (the class has not started); ATTENTE_OK -1: a waiting-list reservation for which
+-- places have freed up since.
+CREATE PROCEDURE INTERNET_CLIENT_RESERVATION (
+  IDCLI BIGINT
+)
+RETURNS (
+  PDEC_ID BIGINT,
+  PTAC_LIBELLE VARCHAR(100),
+  PLAN_DEBUT TIMESTAMP,
+  PLAN_FIN TIMESTAMP,
+  PDEC_NOMBRE INTEGER,
+  PDEC_ATTENTE SMALLINT,
+  PLAN_PLACE INTEGER,
+  ANNULATION SMALLINT,
+  ATTENTE_OK SMALLINT,
+  PTAC_ID BIGINT,
+  PLAN_ID BIGINT,
+  PLAN_IDPLIE BIGINT,
+  PLAN_CREATION_IDCTR INTEGER
+)
+AS
+DECLARE VARIABLE PRISES INTEGER;
+BEGIN
+  FOR SELECT D.PDEC_ID, T.PTAC_LIBELLE, P.PLAN_DEBUT, P.PLAN_FIN, D.PDEC_NOMBRE, D.PDEC_ATTENTE,
+             P.PLAN_PLACE, T.PTAC_ID, P.PLAN_ID, P.PLAN_IDPLIE, P.PLAN_CREATION_IDCTR
+      FROM PLANNING_DETAIL_CLIENT D
+      INNER JOIN PLANNING P ON (P.PLAN_ID = D.PDEC_IDPLAN)
+      INNER JOIN PLANNING_TACHE T ON (T.PTAC_ID = P.PLAN_IDPTAC)
+      WHERE (D.PDEC_IDCLI = :IDCLI) AND (D.PDEC_ANNULATION_DATE IS NULL) AND (P.PLAN_SUPPRIME = 0)
+        AND (P.PLAN_FIN > CURRENT_TIMESTAMP)
+      ORDER BY P.PLAN_DEBUT
+      INTO :PDEC_ID, :PTAC_LIBELLE, :PLAN_DEBUT, :PLAN_FIN, :PDEC_NOMBRE, :PDEC_ATTENTE,
+           :PLAN_PLACE, :PTAC_ID, :PLAN_ID, :PLAN_IDPLIE, :PLAN_CREATION_IDCTR
+  DO
+  BEGIN
+    ANNULATION = IIF(PLAN_DEBUT > CURRENT_TIMESTAMP, -1, 0);
+    ATTENTE_OK = 0;
+    IF (PDEC_ATTENTE = -1) THEN
+    BEGIN
+      SELECT COALESCE(SUM(PDEC_NOMBRE), 0) FROM PLANNING_DETAIL_CLIENT
+        WHERE PDEC_IDPLAN = :PLAN_ID AND PDEC_ANNULATION_DATE IS NULL AND PDEC_ATTENTE = 0
+        INTO :PRISES;
+      IF (COALESCE(PLAN_PLACE, 0) - PRISES >= COALESCE(PDEC_NOMBRE, 1)) THEN
+        ATTENTE_OK = -1;
+    END
+    SUSPEND;
+  END
+END^
+
+-- Whether the member is free from DEBUT to FIN: RESULTAT 0 when a live reservation of another
+-- live slot (IDPLAN is the one being booked) overlaps that time, else -1. The last two
+-- arguments are kept for the back office's other uses.
+CREATE PROCEDURE PLG_CLIENT_LIBRE (
+  DEBUT TIMESTAMP,
+  FIN TIMESTAMP,
+  IDCLI BIGINT,
+  IDPLAN BIGINT,
+  IDPDEC BIGINT,
+  IDEMP BIGINT
+)
+RETURNS (
+  RESULTAT SMALLINT
+)
+AS
+BEGIN
+  RESULTAT = -1;
+  IF (EXISTS(SELECT 1 FROM PLANNING_DETAIL_CLIENT D
+             INNER JOIN PLANNING P ON (P.PLAN_ID = D.PDEC_IDPLAN)
+             WHERE D.PDEC_IDCLI = :IDCLI AND D.PDEC_ANNULATION_DATE IS NULL
+               AND P.PLAN_ID <> :IDPLAN AND P.PLAN_SUPPRIME = 0
+               AND P.PLAN_DEBUT < :FIN AND P.PLAN_FIN > :DEBUT)) THEN
+    RESULTAT = 0;
+  SUSPEND;
+END^
+
+-- The places left in a live slot (its capacity less the places booked off the waiting list);
+-- no row for a slot that does not exist or was deleted.
+CREATE PROCEDURE INTERNET_PLANNING_PLACE (
+  IDPLAN BIGINT
+)
+RETURNS (
+  RESTANT INTEGER
+)
+AS
+DECLARE VARIABLE PLACES INTEGER;
+BEGIN
+  FOR SELECT COALESCE(PLAN_PLACE, 0) FROM PLANNING WHERE PLAN_ID = :IDPLAN AND PLAN_SUPPRIME = 0
+      INTO :PLACES
+  DO
+  BEGIN
+    SELECT :PLACES - COALESCE(SUM(PDEC_NOMBRE), 0) FROM PLANNING_DETAIL_CLIENT
+      WHERE PDEC_IDPLAN = :IDPLAN AND PDEC_ANNULATION_DATE IS NULL AND PDEC_ATTENTE = 0
+      INTO :RESTANT;
+    SUSPEND;
+  END
+END^
+
+-- The club's rules for a member booking slot IDPLAN from centre IDCTR, each -1 when met, else the
+-- number of the rule that refuses (the web space words them: 0 minimum notice, 3 daily maximum,
+-- 6 no such access, 7 no current access):
+--   TACHE_OK   the activity is open to members' bookings (6);
+--   GROUPE_OK  the member stays within the daily maximum of the activity's group (3);
+--   CENTRE_OK  the slot is one of the centre's and has not started (0);
+--   ACTIF_OK   a current subscription, when the centre or the activity asks for one (7);
+--   ACCES_OK   a current subscription to one of the articles the activity is kept for (6).
+-- PLACES is kept for the back office's other uses.
+CREATE PROCEDURE PLG_CLIENT_RESERVATION_ACTIVE (
+  IDCLI BIGINT,
+  IDPLAN BIGINT,
+  IDCTR INTEGER,
+  PLACES INTEGER
+)
+RETURNS (
+  TACHE_OK SMALLINT,
+  GROUPE_OK SMALLINT,
+  CENTRE_OK SMALLINT,
+  ACTIF_OK SMALLINT,
+  ACCES_OK SMALLINT
+)
+AS
+DECLARE VARIABLE TACHE BIGINT;
+DECLARE VARIABLE GROUPE BIGINT;
+DECLARE VARIABLE DEBUT TIMESTAMP;
+DECLARE VARIABLE CENTRE INTEGER;
+DECLARE VARIABLE INTERNET SMALLINT;
+DECLARE VARIABLE CLIENT_ACTIF SMALLINT;
+DECLARE VARIABLE MAXIMUM INTEGER;
+DECLARE VARIABLE JOUR DATE;
+BEGIN
+  TACHE_OK = -1;
+  GROUPE_OK = -1;
+  CENTRE_OK = -1;
+  ACTIF_OK = -1;
+  ACCES_OK = -1;
+  SELECT P.PLAN_IDPTAC, T.PTAC_IDPGRO, P.PLAN_DEBUT, P.PLAN_CREATION_IDCTR, T.PTAC_INTERNET,
+         T.PTAC_CLIENT_ACTIF
+    FROM PLANNING P INNER JOIN PLANNING_TACHE T ON (T.PTAC_ID = P.PLAN_IDPTAC)
+    WHERE P.PLAN_ID = :IDPLAN
+    INTO :TACHE, :GROUPE, :DEBUT, :CENTRE, :INTERNET, :CLIENT_ACTIF;
+  IF (TACHE IS NULL) THEN
+  BEGIN
+    TACHE_OK = 6;
+    SUSPEND;
+    EXIT;
+  END
+  JOUR = CAST(DEBUT AS DATE);
+
+  IF (COALESCE(INTERNET, 0) <> -1) THEN
+    TACHE_OK = 6;
+
+  SELECT COALESCE(PGRO_MAXIMUM_JOUR, 0) FROM PLANNING_GROUPE WHERE PGRO_ID = :GROUPE INTO :MAXIMUM;
+  IF ((COALESCE(MAXIMUM, 0) > 0) AND
+      ((SELECT COUNT(*) FROM PLANNING_DETAIL_CLIENT D
+        INNER JOIN PLANNING P ON (P.PLAN_ID = D.PDEC_IDPLAN)
+        INNER JOIN PLANNING_TACHE T ON (T.PTAC_ID = P.PLAN_IDPTAC)
+        WHERE D.PDEC_IDCLI = :IDCLI AND D.PDEC_ANNULATION_DATE IS NULL AND P.PLAN_SUPPRIME = 0
+          AND T.PTAC_IDPGRO = :GROUPE AND CAST(P.PLAN_DEBUT AS DATE) = :JOUR) >= MAXIMUM)) THEN
+    GROUPE_OK = 3;
+
+  IF ((CENTRE IS DISTINCT FROM IDCTR) OR (DEBUT <= CURRENT_TIMESTAMP)) THEN
+    CENTRE_OK = 0;
+
+  IF (((COALESCE(CLIENT_ACTIF, 0) = -1) OR
+       EXISTS(SELECT 1 FROM CENTRE WHERE CTR_ID = :IDCTR AND CTR_PLG_CLIENT_ACTIF = -1)) AND
+      NOT EXISTS(SELECT 1 FROM CLIENTS_ACTIVITE
+                 WHERE ACT_IDCLI = :IDCLI AND ACT_ARCHIVE_DATE IS NULL AND ACT_DEBUT <= :JOUR
+                   AND (ACT_FIN IS NULL OR ACT_FIN >= :JOUR))) THEN
+    ACTIF_OK = 7;
+
+  IF (EXISTS(SELECT 1 FROM PLANNING_TACHE_ACCES WHERE PTAA_IDPTAC = :TACHE) AND
+      NOT EXISTS(SELECT 1 FROM PLANNING_TACHE_ACCES A
+                 INNER JOIN CLIENTS_ACTIVITE C ON (C.ACT_IDART = A.PTAA_IDART)
+                 WHERE A.PTAA_IDPTAC = :TACHE AND C.ACT_IDCLI = :IDCLI AND C.ACT_ARCHIVE_DATE IS NULL
+                   AND C.ACT_DEBUT <= :JOUR AND (C.ACT_FIN IS NULL OR C.ACT_FIN >= :JOUR))) THEN
+    ACCES_OK = 6;
+  SUSPEND;
+END^
+
+SET TERM ; ^
+
+COMMIT;
