@@ -8,7 +8,9 @@ import { ClientApi, adresseServeur } from "./common/api.js";
 import { afficherEtatServeur, demarrerHorloge } from "./common/page.js";
 import { CanalPoussee, adresseCanaux, portApresReconfiguration } from "./common/websocket.js";
 import { Clavier } from "./clavier.js";
+import { PanneauCoachs, messagesNonLus } from "./coachs.js";
 import { Inactivite } from "./inactivite.js";
+import { PanneauPlanning, PanneauReservations } from "./planning.js";
 import { LANGUES, baliseLangue, dispositionClavier, langueConnue, texte } from "./textes.js";
 import { PanneauVideos } from "./videos.js";
 
@@ -83,11 +85,14 @@ function informer(element, message, duree = 0) {
 
 // ---- screens --------------------------------------------------------------------------------
 
+// The screens, and the panels among them that close (forgetting what they showed) when left.
+const ECRANS = ["accueil", "connexion", "membre", "videos", "planning", "reservations", "coachs"];
+
 function montrer(ecran) {
-  if (etat.ecran === "videos" && ecran !== "videos") videos.fermer();
+  if (etat.ecran !== ecran) panneaux[etat.ecran]?.fermer();
   etat.ecran = ecran;
   document.body.dataset.ecran = ecran;
-  for (const nom of ["accueil", "connexion", "membre", "videos"]) $(`ecran-${nom}`).hidden = nom !== ecran;
+  for (const nom of ECRANS) $(`ecran-${nom}`).hidden = nom !== ecran;
   if (ecran === "accueil") inactivite.arreter();
   else inactivite.demarrer();
 }
@@ -153,6 +158,40 @@ function afficherMembre(membre) {
   viderConnexion();
   fermerInBody();
   montrer("membre");
+  afficherBoutonsPlanning();
+}
+
+// ---- classes and coaches --------------------------------------------------------------------
+
+// The planning may be browsed by anyone; bookings and coaches belong to a member.
+function afficherBoutonsPlanning() {
+  const planning = Boolean(etat.configuration && etat.configuration.planning);
+  const coach = Boolean(etat.configuration && etat.configuration.coach);
+  $("bouton-planning-accueil").hidden = !planning;
+  $("bouton-planning").hidden = !planning;
+  $("bouton-reservations").hidden = !(planning && etat.membre);
+  $("bouton-coachs").hidden = !(coach && etat.membre);
+  if (coach && etat.membre) afficherNonLus();
+  else informer($("pastille-coachs"), "");
+}
+
+async function afficherNonLus() {
+  const membre = etat.membre;
+  const n = await messagesNonLus(api);
+  if (etat.membre !== membre || n === null) return;
+  const pastille = $("pastille-coachs");
+  informer(pastille, n ? String(n) : "");
+  pastille.setAttribute("aria-label", n ? t(n === 1 ? "unNonLu" : "nNonLus", { n }) : "");
+}
+
+function ouvrirPanneau(ecran) {
+  montrer(ecran);
+  panneaux[ecran].ouvrir();
+}
+
+function quitterPanneau() {
+  montrer(etat.membre ? "membre" : "accueil");
+  if (etat.membre) afficherBoutonsPlanning();
 }
 
 // ---- class videos on the club's screen ------------------------------------------------------
@@ -358,6 +397,7 @@ function appliquerConfiguration(c) {
   document.body.classList.toggle("avec-fond", Boolean(c.fond));
   $("bouton-code").hidden = false;
   afficherBoutonsVideos();
+  afficherBoutonsPlanning();
   inactivite.definirDelai(c.delaiPublicite);
   traduire();
 }
@@ -436,7 +476,23 @@ const videos = new PanneauVideos({
   surRetour: () => montrer(etat.membre ? "membre" : "accueil"),
 });
 
+const panneaux = {
+  videos,
+  planning: new PanneauPlanning({ api, t, membre: () => etat.membre, surRetour: quitterPanneau }),
+  reservations: new PanneauReservations({ api, t, surRetour: quitterPanneau }),
+  coachs: new PanneauCoachs({
+    api,
+    t,
+    url: urlServeur,
+    langue: () => ({ balise: baliseLangue(etat.langue), clavier: dispositionClavier(etat.langue) }),
+    surRetour: quitterPanneau,
+  }),
+};
+
 $("bouton-code").addEventListener("click", ouvrirConnexion);
+for (const b of [$("bouton-planning-accueil"), $("bouton-planning")]) b.addEventListener("click", () => ouvrirPanneau("planning"));
+$("bouton-reservations").addEventListener("click", () => ouvrirPanneau("reservations"));
+$("bouton-coachs").addEventListener("click", () => ouvrirPanneau("coachs"));
 $("bouton-annuler").addEventListener("click", allerAccueil);
 $("bouton-deconnexion").addEventListener("click", deconnecter);
 $("bouton-inbody").addEventListener("click", ouvrirInBody);

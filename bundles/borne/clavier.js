@@ -9,15 +9,21 @@ const LETTRES = {
 };
 
 const CHIFFRES = "1234567890";
-const SIGNES = ["@", ".", "-", "_", ".com", ".fr"];
+// The last rows: what e-mail addresses need, or what a short message needs (accents, a few
+// signs and the space bar).
+const SIGNES = {
+  email: [["@", ".", "-", "_", ".com", ".fr"]],
+  texte: [["é", "è", "à", "ç", "'", ",", ".", "?", "!"], [" "]],
+};
 
 export class Clavier {
-  // `element`: the keyboard's container; `libelles`: { effacer, majuscules };
-  // `surSaisie`: called after every key.
-  constructor(element, { libelles, surSaisie = () => {} }) {
+  // `element`: the keyboard's container; `libelles`: { effacer, majuscules, espace };
+  // `surSaisie`: called after every key; `signes`: "email" or "texte".
+  constructor(element, { libelles, surSaisie = () => {}, signes = "email" }) {
     this.element = element;
     this.libelles = libelles;
     this.surSaisie = surSaisie;
+    this.signes = SIGNES[signes] || SIGNES.email;
     this.champ = null;
     this.majuscules = false;
     this.disposition = "azerty";
@@ -41,7 +47,11 @@ export class Clavier {
       ...[...lettres[2]].map((c) => this.touche(c, c, "lettre")),
       this.touche("⌫", () => this.effacer(), "fonction effacer", this.libelles.effacer),
     ]);
-    this.ligne(SIGNES.map((s) => this.touche(s, s, s.length > 1 ? "large" : "")));
+    for (const rangee of this.signes) {
+      this.ligne(rangee.map((s) => (s === " "
+        ? this.touche(this.libelles.espace || " ", " ", "espace")
+        : this.touche(s, s, s.length > 1 ? "large" : ""))));
+    }
     this.afficherMajuscules();
   }
 
