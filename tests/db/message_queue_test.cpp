@@ -44,7 +44,7 @@ TEST_F(FileMessages, AnEmailIsStoredExactlyAsGiven) {
   EXPECT_EQ(client, 1000);
   EXPECT_EQ(employe, 0);
   EXPECT_EQ(centre, 1001);
-  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 5);
+  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 6);
 }
 
 TEST_F(FileMessages, WithoutAClientTheCentreStandsIn) {

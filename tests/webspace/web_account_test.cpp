@@ -297,7 +297,7 @@ TEST_F(CompteWeb, HostileAndOversizedTextsAreStoredAsTextOrCutNeverRun) {
       EXPECT_EQ(Texte(std::string("SELECT ") + c.colonne + " FROM CLIENTS WHERE CLI_ID = 1000"), attendu) << c.cle;
     }
   }
-  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 5);
+  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 6);
   EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS WHERE CLI_NOM = 'PIRATE'"), 0);
   // Every other key with the same texts: refused or stored, the record count unchanged.
   for (const char* cle : {"idCivilite", "idVille", "contactSMS", "contactEmail", "contactCourrier",
@@ -319,7 +319,7 @@ TEST_F(CompteWeb, HostileAndOversizedTextsAreStoredAsTextOrCutNeverRun) {
       EXPECT_EQ(r["idSession"], s);
     }
   }
-  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 5);
+  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 6);
   EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM VILLE"), 6);
   Base().Executer({"UPDATE CLIENTS SET CLI_NOM = 'MARTIN', CLI_PRENOM = 'Léa', CLI_EMAIL = 'lea.martin@example.org', "
                    "CLI_RESERVATION = '" + MD5Texte("1234") + "' WHERE CLI_ID = 1000"});

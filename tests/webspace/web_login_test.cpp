@@ -98,7 +98,7 @@ TEST_F(ConnexionWeb, MalformedLogInsAreRefusedBeforeTheDatabase) {
     EXPECT_EQ(r["idErreur"], c.idErreur) << c.commande.dump().substr(0, 100);
     EXPECT_EQ(r["idClient"], -1);
   }
-  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 5);
+  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 6);
 }
 
 TEST_F(ConnexionWeb, ClearCodesOpenOldMemberRecordsButNotWebProspects) {
@@ -227,7 +227,7 @@ TEST_F(ConnexionWeb, EmailPresence) {
       EXPECT_EQ(r["type"], 21019);
     }
   }
-  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 5);
+  EXPECT_EQ(Valeur<int>("SELECT COUNT(*) FROM CLIENTS"), 6);
 }
 
 TEST_F(ConnexionWeb, AMemberWithoutEmailLogsInByNumberAndChangesTheCode) {

@@ -1,0 +1,146 @@
+-- The card kiosks beside the readers: the rights a card carries, the members' passages through
+-- the club, the sectors and sensors that count people, and the station each kiosk runs on.
+
+-- Up to six rights (activities) a card opens, in the places the back office gave them.
+ALTER TABLE CLIENTS_CARTE
+  ADD CCT_IDACT_1                   BIGINT,
+  ADD CCT_IDACT_2                   BIGINT,
+  ADD CCT_IDACT_3                   BIGINT,
+  ADD CCT_IDACT_4                   BIGINT,
+  ADD CCT_IDACT_5                   BIGINT,
+  ADD CCT_IDACT_6                   BIGINT;
+
+-- How long a visit is taken to last when only its exit is recorded.
+ALTER TABLE ARTICLE
+  ADD ART_TEMPSPRESENCE             TIME;
+
+ALTER TABLE STATION
+  ADD STA_CHEMIN                    VARCHAR(255);
+
+ALTER TABLE STATION_MATERIEL
+  ADD STM_LIBELLE                   VARCHAR(100),
+  ADD STM_IDLECTEUR                 INTEGER DEFAULT 1,
+  ADD STM_TEMPS_GACHE               INTEGER DEFAULT 1,
+  ADD STM_VERIFIER_ACCES            SMALLINT DEFAULT -1,
+  ADD STM_IDCSEC_ENTREE             BIGINT,
+  ADD STM_IDCSEC_SORTIE             BIGINT,
+  ADD STM_IDCTPA                    INTEGER,
+  ADD STM_CREATION_IDCTR            INTEGER;
+
+-- An area of the club a sensor's passages lead into or out of.
+CREATE TABLE SECTEUR (
+  SECT_ID                       BIGINT NOT NULL,
+  SECT_IDCTR                    INTEGER,
+  SECT_LIBELLE                  VARCHAR(100),
+  SECT_CREATION_IDCTR           INTEGER,
+  CONSTRAINT PK_SECTEUR PRIMARY KEY (SECT_ID)
+);
+
+-- A member's visit: open while CPA_SORTIE is empty.
+CREATE TABLE CLIENTS_PASSAGE (
+  CPA_ID                        BIGINT NOT NULL,
+  CPA_IDCLI                     BIGINT NOT NULL,
+  CPA_IDACT                     BIGINT,
+  CPA_IDCTR                     INTEGER,
+  CPA_IDCCT                     BIGINT,
+  CPA_ENTREE                    TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  CPA_SORTIE                    TIMESTAMP,
+  CPA_CREATION_IDCTR            INTEGER,
+  CONSTRAINT PK_CLIENTS_PASSAGE PRIMARY KEY (CPA_ID)
+);
+CREATE INDEX IX_CPA_IDCLI ON CLIENTS_PASSAGE (CPA_IDCLI, CPA_ENTREE);
+CREATE INDEX IX_CPA_IDACT ON CLIENTS_PASSAGE (CPA_IDACT);
+
+-- People counted by a sensor (a STATION_MATERIEL row), one row per count.
+CREATE TABLE MESURE_CAPTEUR (
+  MESU_ID                       BIGINT NOT NULL,
+  MESU_IDCAPT                   BIGINT NOT NULL,
+  MESU_DATE                     TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  MESU_ENTREE                   INTEGER DEFAULT 0,
+  MESU_SORTIE                   INTEGER DEFAULT 0,
+  CONSTRAINT PK_MESURE_CAPTEUR PRIMARY KEY (MESU_ID)
+);
+CREATE INDEX IX_MESU_IDCAPT ON MESURE_CAPTEUR (MESU_IDCAPT);
+
+COMMIT;
+
+SET TERM ^ ;
+
+-- The centre this database belongs to: the first one.
+CREATE FUNCTION F_CENTRE_BASE RETURNS INTEGER
+AS
+BEGIN
+  RETURN (SELECT MIN(CTR_ID) FROM CENTRE);
+END^
+
+-- The station of a machine in a centre, created the first time the machine asks. NOM comes
+-- upper-cased; the installation folder is kept up to date.
+CREATE PROCEDURE STATION_VERIFICATION (NOM VARCHAR(50), CENTRE INTEGER, CHEMIN VARCHAR(255))
+RETURNS (IDSTATION BIGINT)
+AS
+BEGIN
+  IDSTATION = NULL;
+  SELECT FIRST 1 STA_ID FROM STATION
+    WHERE UPPER(STA_NOM) = UPPER(:NOM) AND STA_IDCTR = :CENTRE
+    ORDER BY STA_ID
+    INTO :IDSTATION;
+  IF (IDSTATION IS NULL) THEN
+  BEGIN
+    IDSTATION = NEXT VALUE FOR IDGENERIQUE;
+    INSERT INTO STATION (STA_ID, STA_IDCTR, STA_NOM, STA_CHEMIN)
+      VALUES (:IDSTATION, :CENTRE, :NOM, :CHEMIN);
+  END
+  ELSE
+    UPDATE STATION SET STA_CHEMIN = :CHEMIN WHERE STA_ID = :IDSTATION;
+  SUSPEND;
+END^
+
+-- What is left on a right at a date. A right's use comes from its own configuration, else its
+-- article's (the first by order): unlimited, ACFG_PASSAGE_NOMBRE sessions (unit 0) or minutes of
+-- presence (unit 1). Sessions used are its passages; time used is the length of its closed
+-- passages. Unlimited (or a right without configuration) leaves 2147483647 of both.
+CREATE PROCEDURE ACCES_RESTANT (IDACT BIGINT, IDART BIGINT, JOUR DATE)
+RETURNS (TEMPS_RESTANT INTEGER, TEMPS_CONSOMMATION INTEGER, SEANCE_RESTANTE INTEGER,
+         NOMBRE_CONSOMMATION INTEGER)
+AS
+DECLARE VARIABLE ILLIMITE SMALLINT;
+DECLARE VARIABLE NOMBRE INTEGER;
+DECLARE VARIABLE UNITE INTEGER;
+BEGIN
+  ILLIMITE = NULL;
+  SELECT FIRST 1 ACTC_PASSAGE_ILLIMITE, ACTC_PASSAGE_NOMBRE, ACTC_PASSAGE_UNITE
+    FROM CLIENTS_ACTIVITE_CONFIGURATION WHERE ACTC_IDACT = :IDACT ORDER BY ACTC_ORDRE
+    INTO :ILLIMITE, :NOMBRE, :UNITE;
+  IF (ILLIMITE IS NULL) THEN
+    SELECT FIRST 1 ACFG_PASSAGE_ILLIMITE, ACFG_PASSAGE_NOMBRE, ACFG_PASSAGE_UNITE
+      FROM ARTICLE_CONFIGURATION WHERE ACFG_IDART = :IDART ORDER BY ACFG_ORDRE
+      INTO :ILLIMITE, :NOMBRE, :UNITE;
+
+  SELECT COUNT(*),
+         COALESCE(SUM(CASE WHEN CPA_SORTIE IS NULL THEN 0
+                           ELSE DATEDIFF(SECOND FROM CPA_ENTREE TO CPA_SORTIE) END), 0)
+    FROM CLIENTS_PASSAGE
+    WHERE CPA_IDACT = :IDACT AND CAST(CPA_ENTREE AS DATE) <= :JOUR
+    INTO :NOMBRE_CONSOMMATION, :TEMPS_CONSOMMATION;
+
+  TEMPS_RESTANT = 2147483647;
+  SEANCE_RESTANTE = 2147483647;
+  IF (COALESCE(ILLIMITE, -1) = 0) THEN
+  BEGIN
+    IF (COALESCE(UNITE, 0) = 1) THEN
+    BEGIN
+      TEMPS_RESTANT = MAXVALUE(COALESCE(NOMBRE, 0) * 60 - TEMPS_CONSOMMATION, 0);
+      SEANCE_RESTANTE = 0;
+    END
+    ELSE
+    BEGIN
+      SEANCE_RESTANTE = MAXVALUE(COALESCE(NOMBRE, 0) - NOMBRE_CONSOMMATION, 0);
+      TEMPS_RESTANT = 0;
+    END
+  END
+  SUSPEND;
+END^
+
+SET TERM ; ^
+
+COMMIT;
