@@ -1,6 +1,7 @@
 #include "cardkiosk/kiosk_program.hpp"
 
 #include "base/paths.hpp"
+#include "base/stop_signals.hpp"
 #include "base/system.hpp"
 #include "cardkiosk/reader_choice.hpp"
 
@@ -8,39 +9,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <csignal>
 #include <iostream>
 #include <vector>
 
-#include <sys/signalfd.h>
-#include <unistd.h>
-
 namespace valdrix::cardkiosk {
-
-namespace {
-
-// The database client installs its own SIGTERM and SIGINT handlers when it connects, which drop
-// the connection and leave the program running. Blocked in every thread (the client's too, which
-// inherit the mask) and read from a descriptor instead, they close the window as the quit button
-// does.
-void ArreterSurSignal(QApplication& application) {
-  sigset_t signaux;
-  sigemptyset(&signaux);
-  sigaddset(&signaux, SIGTERM);
-  sigaddset(&signaux, SIGINT);
-  if (pthread_sigmask(SIG_BLOCK, &signaux, nullptr) != 0) return;
-  const int fd = signalfd(-1, &signaux, SFD_CLOEXEC | SFD_NONBLOCK);
-  if (fd < 0) return;
-  auto* notificateur = new QSocketNotifier(fd, QSocketNotifier::Read, &application);
-  QObject::connect(notificateur, &QSocketNotifier::activated, &application, [fd] {
-    signalfd_siginfo info{};
-    while (::read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-    }
-    QApplication::quit();
-  });
-}
-
-}  // namespace
 
 int ExecuterKiosque(int argc, char** argv, const TProgrammeKiosque& programme) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -66,8 +38,16 @@ int ExecuterKiosque(int argc, char** argv, const TProgrammeKiosque& programme) {
     return 2;
   }
 
+  const int arret = BloquerSignauxArret();
   QApplication application(argc, argv);
-  ArreterSurSignal(application);
+  // A stop asked by the system closes the window as the quit picture does.
+  if (arret >= 0) {
+    auto* notificateur = new QSocketNotifier(arret, QSocketNotifier::Read, &application);
+    QObject::connect(notificateur, &QSocketNotifier::activated, &application, [arret] {
+      ViderSignauxArret(arret);
+      QCoreApplication::exit(0);
+    });
+  }
   TOptionsKiosque options;
   options.sProgramme = programme.sProgramme;
   options.iDernierTexte = programme.iDernierTexte;

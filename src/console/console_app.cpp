@@ -1,10 +1,12 @@
 #include "console/console_app.hpp"
 
 #include "base/log.hpp"
+#include "base/stop_signals.hpp"
 #include "console/console_face.hpp"
 #include "console/main_window.hpp"
 
 #include <QApplication>
+#include <QSocketNotifier>
 
 #include <string>
 #include <thread>
@@ -55,6 +57,7 @@ class SortieEnAttente {
 
 int ExecuterConsole(int& argc, char** argv, const VerrouInstance& verrou,
                     const Programme::Fabrique& fabrique) {
+  const int arret = BloquerSignauxArret();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Valdrix"));
   // Hidden behind its notification icon the console is no closed window: only the operator's
@@ -74,6 +77,15 @@ int ExecuterConsole(int& argc, char** argv, const VerrouInstance& verrou,
   EcouteReveil reveil(programme.Coeur(), verrou.Socket(), [&face] { face.Montrer(); });
   QObject::connect(&fenetre, &TfrmPrincipale::FermetureConfirmee, &application,
                    &QCoreApplication::quit, Qt::QueuedConnection);
+  // A stop asked by the system (the service manager) ends the program as a confirmed close does.
+  if (arret >= 0) {
+    auto* notificateur = new QSocketNotifier(arret, QSocketNotifier::Read, &application);
+    QObject::connect(notificateur, &QSocketNotifier::activated, &application, [arret] {
+      ViderSignauxArret(arret);
+      // Not quit(): that asks the window to close, and the window asks the operator.
+      QCoreApplication::exit(0);
+    });
+  }
 
   programme.Preparer(face);
   fenetre.show();

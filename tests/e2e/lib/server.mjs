@@ -102,6 +102,7 @@ export async function startValdrix({ name = 'e2e', prepare, settings = {}, args 
   let output = '';
   child.stdout.on('data', (d) => { output += d; });
   child.stderr.on('data', (d) => { output += d; });
+  const exited = new Promise((ok) => child.once('exit', (code, signal) => ok({ code, signal })));
 
   await new Promise((ok, ko) => {
     const timer = setTimeout(() => ko(new Error(`valdrix did not start:\n${output}`)), 60000);
@@ -120,6 +121,8 @@ export async function startValdrix({ name = 'e2e', prepare, settings = {}, args 
     database,
     folder,
     log: () => output,
+    // How the process ended: { code, signal }.
+    exited,
     sql: (statements) => runSql(database, statements),
     rows: (query) => queryRows(database, query),
     // Sends a signal to the server (SIGHUP restarts its interfaces).
