@@ -116,7 +116,11 @@ TEST_F(PlanningTV, TakenCountsOnlyLiveConfirmedPlacesAndDeletedOrForeignSlotsAre
 TEST_F(PlanningTV, ListsAndUnknownCommands) {
   const ordered_json activites = Commande(60002);
   ASSERT_EQ(activites["idErreur"], 0);
-  ASSERT_EQ(activites["activities"].size(), 6u);
+  // Every activity of the club, whether or not a panel shows it.
+  int taches = 0;
+  *Base().Ouvrir() << "SELECT COUNT(*) FROM PLANNING_TACHE", soci::into(taches);
+  ASSERT_GE(taches, 6);
+  ASSERT_EQ(activites["activities"].size(), static_cast<std::size_t>(taches));
   for (const auto& a : activites["activities"]) {
     if (a["id"] == 5030) {
       EXPECT_EQ(a.dump(), R"({"name":"Yoga","id":5030,"color":")" + CouleurHTML(3308846) + "\"}");
