@@ -83,10 +83,12 @@ function todayText() {
   return `${String(d.getDate()).padStart(2, '0')}-${String(d.getMonth() + 1).padStart(2, '0')}-${d.getFullYear()}`;
 }
 
-// Waits until the "today" panel comes up afresh, so that the next few seconds show it.
+// Waits until the "today" panel comes up afresh, so that the next few seconds show it. A whole
+// turn of the panels takes as many pages as the demo's week of classes fills: ten at most.
 async function todayComesUp() {
-  await page.waitForFunction((t) => document.getElementById('titre-panneau').textContent !== t, TODAY_TITLE, { timeout: PAGE_SECONDS * 4000 });
-  await page.waitForFunction((t) => document.getElementById('titre-panneau').textContent === t, TODAY_TITLE, { timeout: PAGE_SECONDS * 4000 });
+  const turn = PAGE_SECONDS * 10000;
+  await page.waitForFunction((t) => document.getElementById('titre-panneau').textContent !== t, TODAY_TITLE, { timeout: turn });
+  await page.waitForFunction((t) => document.getElementById('titre-panneau').textContent === t, TODAY_TITLE, { timeout: turn });
   await page.waitForSelector(`#panneau[data-id-panneau="${TODAY}"] .cours[data-id="${SLOT}"]`);
 }
 
