@@ -7,6 +7,7 @@
 #include "fitness/inbody_link.hpp"
 #include "http/http_server.hpp"
 #include "kiosk/kiosk_application.hpp"
+#include "kiosk/kiosk_language.hpp"
 #include "kiosk/kiosk_session.hpp"
 #include "planning/access_session.hpp"
 #include "planning/planning_application.hpp"
@@ -57,8 +58,13 @@ SousSystemes AssemblerSousSystemes(const ContexteProgramme& contexte) {
   auto hub = std::make_shared<THubEvenements>(contexte.travail, LireChangementsPlanningTV);
   dm->DefinirPublication(hub);
   auto parametres = std::make_unique<TParametresBase>(dm);
-  // The kiosks' pictures, sheets and videos, loaded once per start right after the parameters.
-  parametres->DefinirCatalogue({MiseEnCacheImageTep, ViderCatalogueBorne});
+  // The kiosks' pictures, sheets and videos, loaded once per start right after the parameters;
+  // their language files are read again from that start on.
+  parametres->DefinirCatalogue({[](soci::session& sql) {
+                                  OublierTraductionsBorne();
+                                  MiseEnCacheImageTep(sql);
+                                },
+                                ViderCatalogueBorne});
   s.parametres = std::move(parametres);
   s.evenements = EvenementsDe(dm);
   // Every browser application joins the front through its descriptor: its prefix, commands,

@@ -118,6 +118,17 @@ std::vector<fs::path> Dossiers() {
 
 bool Present(const fs::path& fichier) { return TailleFichier(fichier) > 0; }
 
+// Whether `fichier` holds exactly `octets`: the size first, so a changed picture is seldom read.
+bool MemesOctets(const fs::path& fichier, const std::string& octets) {
+  std::error_code ec;
+  const auto taille = fs::file_size(fichier, ec);
+  if (ec || taille != octets.size()) return false;
+  std::ifstream entree(fichier, std::ios::binary);
+  std::string lus(octets.size(), '\0');
+  entree.read(lus.data(), static_cast<std::streamsize>(lus.size()));
+  return entree.gcount() == static_cast<std::streamsize>(lus.size()) && lus == octets;
+}
+
 // Writes under a name of its own, then renames: a reader never sees half a picture, and two
 // requests exporting the same picture at once both end with the whole file.
 void Ecrire(const fs::path& fichier, const std::string& octets) {
@@ -182,17 +193,20 @@ std::optional<std::string> CheminImageExportee(const ChampImage& champ, std::str
   }
   const std::vector<fs::path> dossiers = Dossiers();
   if (dossiers.empty()) return std::nullopt;
+  const fs::path cible = dossiers.back() / nom;
   for (const fs::path& dossier : dossiers) {
     const fs::path fichier = dossier / nom;
     std::error_code ec;
     if (!fs::exists(fichier, ec)) continue;
     if (bSupprimer) {
+      // The database's picture already there is left alone: rewriting it at every log-in cost
+      // three file operations per request for nothing.
+      if (fichier == cible && Present(fichier) && MemesOctets(fichier, *champ)) return "/" + nom;
       fs::remove(fichier, ec);
       continue;
     }
     if (Present(fichier)) return "/" + nom;
   }
-  const fs::path cible = dossiers.back() / nom;
   Ecrire(cible, *champ);
   if (Present(cible)) return "/" + nom;
   return std::nullopt;

@@ -1,6 +1,7 @@
 #include "host/server.hpp"
 
 #include "base/config.hpp"
+#include "base/local_address.hpp"
 #include "base/log.hpp"
 #include "base/paths.hpp"
 #include "base/system.hpp"
@@ -82,6 +83,7 @@ void TServeurValdrix::MontrerEtat() {
 
 void TServeurValdrix::DemarrerInterface(bool manuel) {
   timDemarrage_.cancel();
+  OublierAdresseIPLocale();
   TEnr_Interface& c = ConfigInterface();
   const TTraductions& T = Traductions();
 

@@ -3,6 +3,12 @@
 #include "base/log.hpp"
 
 #include <array>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace valdrix {
 
@@ -18,6 +24,53 @@ constexpr std::array<TLangueBorne, 6> LANGUES{{
     {LANGUE_PORTUGAIS, "por", "POR.LNG"},
     FRANCAIS,
 }};
+
+// The language file of `langue` when it is missing, else nullopt.
+std::optional<std::filesystem::path> FichierAbsent(const TLangueBorne& langue, const std::filesystem::path& racine) {
+  auto fichier = racine / "Langue" / langue.sFichier;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(fichier, ec)) return std::nullopt;
+  return fichier;
+}
+
+void Charger(TTraductions& table, const TLangueBorne& langue, const std::filesystem::path& racine) {
+  // The shared loader knows the files by language; Catalan kiosks use the French one.
+  const int idFichier = langue.iLangueID == LANGUE_CATALAN ? LANGUE_FRANCAIS : langue.iLangueID;
+  ChargerTraduction(table, idFichier, racine);
+}
+
+class TablesPartagees {
+ public:
+  std::shared_ptr<const TTraductions> Obtenir(int iLangueID, const std::filesystem::path& racine) {
+    const TLangueBorne langue = LangueBorneDepuisId(iLangueID);
+    const std::lock_guard verrou(mutex_);
+    auto& table = tables_[{langue.iLangueID, racine.string()}];
+    if (table) return table;
+    if (auto absent = FichierAbsent(langue, racine); absent && signales_.insert(absent->string()).second) {
+      EcrireFichierLog("Fichier langue non trouvé: " + absent->string());
+    }
+    auto nouvelle = std::make_shared<TTraductions>();
+    Charger(*nouvelle, langue, racine);
+    table = std::move(nouvelle);
+    return table;
+  }
+
+  void Oublier() {
+    const std::lock_guard verrou(mutex_);
+    tables_.clear();
+    signales_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::pair<int, std::string>, std::shared_ptr<const TTraductions>> tables_;
+  std::set<std::string> signales_;
+};
+
+TablesPartagees& Tables() {
+  static TablesPartagees tables;
+  return tables;
+}
 
 }  // namespace
 
@@ -37,14 +90,16 @@ TLangueBorne LangueBorneDepuisCode(std::string_view sLangue) {
 
 void ChargerTraductionsBorne(TTraductions& table, int iLangueID, const std::filesystem::path& racine) {
   const TLangueBorne langue = LangueBorneDepuisId(iLangueID);
-  const auto fichier = racine / "Langue" / langue.sFichier;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(fichier, ec)) {
-    EcrireFichierLog("Fichier langue non trouvé: " + fichier.string());
+  if (const auto absent = FichierAbsent(langue, racine)) {
+    EcrireFichierLog("Fichier langue non trouvé: " + absent->string());
   }
-  // The shared loader knows the files by language; Catalan kiosks use the French one.
-  const int idFichier = langue.iLangueID == LANGUE_CATALAN ? LANGUE_FRANCAIS : langue.iLangueID;
-  ChargerTraduction(table, idFichier, racine);
+  Charger(table, langue, racine);
 }
+
+std::shared_ptr<const TTraductions> TraductionsBornePartagees(int iLangueID, const std::filesystem::path& racine) {
+  return Tables().Obtenir(iLangueID, racine);
+}
+
+void OublierTraductionsBorne() { Tables().Oublier(); }
 
 }  // namespace valdrix

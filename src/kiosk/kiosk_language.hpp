@@ -5,6 +5,7 @@
 #include "base/translations.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 namespace valdrix {
@@ -24,5 +25,12 @@ TLangueBorne LangueBorneDepuisCode(std::string_view sLangue);
 // more than its header line, else the built-in French texts. A missing file is logged as
 // "Fichier langue non trouvé: <path>". Catalan kiosks read the French file.
 void ChargerTraductionsBorne(TTraductions& table, int iLangueID, const std::filesystem::path& racine);
+
+// The same table loaded once per language and folder and shared read-only by every kiosk that
+// speaks it: the files change only between starts. A missing file is logged once, not per load.
+std::shared_ptr<const TTraductions> TraductionsBornePartagees(int iLangueID, const std::filesystem::path& racine);
+// Forgets the shared tables and the missing files reported: called at each start of the
+// interfaces, so that a language file changed on disk is read again.
+void OublierTraductionsBorne();
 
 }  // namespace valdrix

@@ -3,6 +3,7 @@
 #include "base/config.hpp"
 #include "base/image_export.hpp"
 #include "base/json_helpers.hpp"
+#include "base/local_address.hpp"
 #include "base/log.hpp"
 #include "base/system.hpp"
 #include "base/value_helpers.hpp"
@@ -196,6 +197,11 @@ std::int64_t TBorneInteractive::IdBorne() const {
   return idBorne_;
 }
 
+std::shared_ptr<const TTraductions> TBorneInteractive::TableTraductions() const {
+  std::lock_guard verrou(verrou_);
+  return TraductionsBorne_;
+}
+
 std::string TBorneInteractive::Langue() const {
   std::lock_guard verrou(verrou_);
   return sLangue_;
@@ -294,8 +300,7 @@ void TBorneInteractive::OuvrirSocket() {
 
 void TBorneInteractive::ChargerTraductionsBorne(int iLangueID) {
   const TLangueBorne langue = LangueBorneDepuisId(iLangueID);
-  auto table = std::make_shared<TTraductions>();
-  valdrix::ChargerTraductionsBorne(*table, langue.iLangueID, ConfigInterface().sCheminBrenk);
+  auto table = TraductionsBornePartagees(langue.iLangueID, ConfigInterface().sCheminBrenk);
   std::lock_guard verrou(verrou_);
   iLangueID_ = langue.iLangueID;
   sLangue_ = langue.sLangue;
@@ -319,7 +324,7 @@ std::optional<std::string> TBorneInteractive::Configuration(int type, const orde
   ordered_json m = ordered_json::object();
   try {
     TOperation op(ModeTransaction::Lecture);
-    auto lue = LireConfigurationBorne(op.sql(), idSession, NomOrdinateur(), AdresseIPLocale(""));
+    auto lue = LireConfigurationBorne(op.sql(), idSession, NomOrdinateur(), AdresseIPLocaleRetenue());
     if (!lue) return Reponse(BORNE_SANS_CONFIGURATION, type);
     config = std::move(*lue);
     m["langue"] = LangueBorneDepuisId(config.iLangue).sLangue;

@@ -125,8 +125,10 @@ class TBorneInteractive final : public ISessionApplication,
   std::string Langue() const;
   int LangueID() const;
   TEnr_InformationClient ClientConnecte() const;
-  // A text of the kiosk's translation table.
+  // A text of the kiosk's translation table ...
   std::string Texte(int id) const;
+  // ... and the table itself, shared with the kiosks of the same language.
+  std::shared_ptr<const TTraductions> TableTraductions() const;
   std::string DossierFilm() const;
   std::string DossierExercice() const;
   int JourPlanning() const;
@@ -197,7 +199,7 @@ class TBorneInteractive final : public ISessionApplication,
   void PousserCarte(const nlohmann::ordered_json& membres);
   // Pushes how a measurement this kiosk started ended (30081), on the measurement's thread.
   void PousserFinInBody(FinTestInBody fin);
-  // A fresh translation table for `iLangueID`, swapped in under the lock.
+  // The shared translation table of `iLangueID`, swapped in under the lock.
   void ChargerTraductionsBorne(int iLangueID);
 
   Dependances dependances_;

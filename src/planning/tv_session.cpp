@@ -2,6 +2,7 @@
 
 #include "base/config.hpp"
 #include "base/json_helpers.hpp"
+#include "base/local_address.hpp"
 #include "base/log.hpp"
 #include "base/system.hpp"
 #include "db/centres.hpp"
@@ -146,7 +147,7 @@ std::optional<ordered_json> TPlanningTV::ChargerConfiguration() {
     ecran.iCodeCentre = CodeCentre(iIndiceCentre_);
   }
   ecran.sNomOrdinateur = NomOrdinateur();
-  ecran.sAdresseServeur = AdresseIPLocale("");
+  ecran.sAdresseServeur = AdresseIPLocaleRetenue();
   ecran.dossierTemporaire = ConfigInterface().sCheminTemporaire;
 
   std::optional<TEnr_ConfigurationTV> config;

@@ -2,6 +2,7 @@
 
 #include "base/config.hpp"
 #include "base/json_helpers.hpp"
+#include "base/local_address.hpp"
 #include "base/log.hpp"
 #include "base/system.hpp"
 #include "base/translations.hpp"
@@ -96,7 +97,7 @@ std::optional<ordered_json> Horaire() {
 bool LireConfigurationServeurWeb(TEnr_CentreServeurweb& centre, TPagesServeurWeb& pages) {
   centre.idServeurWEB = -1;
   for (std::size_t i = 1; i < pages.size(); ++i) pages[i] = TEnr_PageServeurWeb{};
-  const std::string ip = AdresseIPLocale("");
+  const std::string ip = AdresseIPLocaleRetenue();
   const std::string nom = Majuscules(NomOrdinateur());
   const int codeCentre = ConfigInterface().iCodeCentre;
   try {

@@ -12,6 +12,7 @@
 #include "db/pool.hpp"
 #include "http/http_server.hpp"
 #include "kiosk/kiosk_application.hpp"
+#include "kiosk/kiosk_language.hpp"
 #include "kiosk/kiosk_session.hpp"
 #include "push/event_hub.hpp"
 #include "support/console_log.hpp"
@@ -77,6 +78,8 @@ class SuiteBorne : public SuiteBase {
     c.iCodeCentre = 1001;
     c.sCheminBrenk = (Temp() / "racine").string() + "/";
     std::filesystem::create_directories(Temp() / "racine" / "Langue");
+    // Each test is a start of the interfaces: its language files are read afresh.
+    OublierTraductionsBorne();
     TEnr_Centre centre;
     centre.CodeCentre = 1001;
     ListeCentre().push_back(centre);

@@ -9,6 +9,7 @@
 #include "http/http_message.hpp"
 #include "kiosk_fixture.hpp"
 #include "support/exported_picture.hpp"
+#include "support/test_folder.hpp"
 
 #include <sys/stat.h>
 
@@ -165,6 +166,46 @@ TEST_F(Borne, LogInByEmailOrClientNumberAndCode) {
   EXPECT_EQ(BorneDe("127.0.0.1")->ClientConnecte().ID, -1);
 }
 
+TEST_F(Borne, AnUnchangedPhotoIsNotWrittenAgainAtEachLogIn) {
+  const ordered_json premiere = Commande(Connexion("1000", "1234"));
+  ASSERT_EQ(premiere["idErreur"], 0);
+  const std::filesystem::path photo = Temp() / premiere["photo"].get<std::string>().substr(1);
+  // A second name for the file exported: a rewrite (new file renamed over the name, or the
+  // name removed first) leaves the served name with a link of its own, whatever the clock says.
+  const std::filesystem::path gardee = Temp() / "photo-gardee";
+  std::filesystem::create_hard_link(photo, gardee);
+  auto liens = [](const std::filesystem::path& f) {
+    struct stat s {};
+    return ::stat(f.c_str(), &s) == 0 ? static_cast<int>(s.st_nlink) : -1;
+  };
+  const std::string avant = test::DossierTest::Lire(photo);
+  ASSERT_FALSE(avant.empty());
+
+  ASSERT_EQ(Commande(Connexion("1000", "1234")), premiere);
+  EXPECT_EQ(liens(photo), 2);
+  EXPECT_EQ(test::DossierTest::Lire(photo), avant);
+
+  // A changed picture is exported again under the same name, as a whole new file: the old bytes
+  // stay with whoever still reads them. Same size first, so that the size alone cannot decide.
+  auto hexadecimal = [](const std::string& octets) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string h;
+    for (const unsigned char o : octets) h += {HEX[o >> 4], HEX[o & 0x0F]};
+    return h;
+  };
+  std::string memeTaille = avant;
+  memeTaille[avant.size() / 2] = static_cast<char>(~memeTaille[avant.size() / 2]);
+  for (const std::string& nouvelle : {memeTaille, memeTaille + "y"}) {
+    Base().Executer({"UPDATE CLIENTS_PHOTO SET CPHO_PHOTO = x'" + hexadecimal(nouvelle) +
+                     "' WHERE CPHO_IDCLI = 1000 AND CPHO_TYPE = 0"});
+    ASSERT_EQ(Commande(Connexion("1000", "1234"))["photo"], premiere["photo"]) << nouvelle.size();
+    EXPECT_EQ(test::DossierTest::Lire(photo), nouvelle) << nouvelle.size();
+    EXPECT_EQ(liens(photo), 1) << nouvelle.size();
+  }
+  EXPECT_EQ(test::DossierTest::Lire(gardee), avant);
+  EXPECT_EQ(liens(gardee), 1);
+}
+
 TEST_F(Borne, LogInRefusals) {
   // A client without an e-mail logs in by number; codes are digests of the code as typed or in
   // upper case.
@@ -246,6 +287,62 @@ TEST_F(Borne, LanguageSwitchReloadsTheTexts) {
   ASSERT_EQ(changer("deu"), 0);
   EXPECT_EQ(Commande(30000)["langue"], "fra");
   EXPECT_EQ(borne->Langue(), "fra");
+}
+
+TEST_F(Borne, KiosksOfOneLanguageShareOneTableUntilTheNextStart) {
+  std::ofstream(Temp() / "racine" / "Langue" / "ANG.LNG") << "[English]\n3088=All\n";
+  ASSERT_EQ(Commande(30000)["idErreur"], 0);
+  ASSERT_EQ(Commande(30000, "127.0.0.2")["idErreur"], 0);
+  const auto borne = BorneDe("127.0.0.1");
+  const auto autre = BorneDe("127.0.0.2");
+  const auto francaise = borne->TableTraductions();
+  ASSERT_TRUE(francaise);
+  EXPECT_EQ(autre->TableTraductions(), francaise);
+  ASSERT_EQ(Commande(30000)["idErreur"], 0);
+  EXPECT_EQ(borne->TableTraductions(), francaise);
+
+  ASSERT_EQ(Commande(ordered_json{{"type", 30003}, {"langue", "eng"}})["idErreur"], 0);
+  const auto anglaise = borne->TableTraductions();
+  EXPECT_NE(anglaise, francaise);
+  EXPECT_EQ(borne->Texte(3088), "All");
+  EXPECT_EQ(autre->TableTraductions(), francaise);
+  ASSERT_EQ(Commande(ordered_json{{"type", 30003}, {"langue", "eng"}}, "127.0.0.2")["idErreur"], 0);
+  EXPECT_EQ(autre->TableTraductions(), anglaise);
+
+  // A file changed on disk is read at the next start of the interfaces, not before.
+  std::ofstream(Temp() / "racine" / "Langue" / "ANG.LNG") << "[English]\n3088=Everything\n";
+  ASSERT_EQ(Commande(ordered_json{{"type", 30003}, {"langue", "fra"}})["idErreur"], 0);
+  ASSERT_EQ(Commande(ordered_json{{"type", 30003}, {"langue", "eng"}})["idErreur"], 0);
+  EXPECT_EQ(borne->Texte(3088), "All");
+  OublierTraductionsBorne();
+  ASSERT_EQ(Commande(30000)["idErreur"], 0);
+  EXPECT_NE(borne->TableTraductions(), francaise);
+  ASSERT_EQ(Commande(ordered_json{{"type", 30003}, {"langue", "eng"}})["idErreur"], 0);
+  EXPECT_EQ(borne->Texte(3088), "Everything");
+  EXPECT_EQ(anglaise->operator[](3088), "All");  // a table in use is never changed under its readers
+}
+
+TEST_F(Borne, AMissingLanguageFileIsLoggedOnceWhateverTheRequests) {
+  // The demo row speaks French and the fixture's folder has no language file at all.
+  const std::string francais =
+      "Fichier langue non trouvé: " + (Temp() / "racine" / "Langue" / "FRA.LNG").string();
+  const std::string allemand =
+      "Fichier langue non trouvé: " + (Temp() / "racine" / "Langue" / "ALL.LNG").string();
+  auto compter = [this](const std::string& ligne) {
+    const std::string journal = JournalErreurs();
+    int n = 0;
+    for (auto i = journal.find(ligne); i != std::string::npos; i = journal.find(ligne, i + 1)) ++n;
+    return n;
+  };
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(Commande(30000)["idErreur"], 0) << i;
+  EXPECT_EQ(compter(francais), 1);
+  // Another missing file is a fault of its own; Catalan reads the French file already reported.
+  for (const char* langue : {"deu", "fra", "cat", "deu"}) {
+    ASSERT_EQ(Commande(ordered_json{{"type", 30003}, {"langue", langue}})["idErreur"], 0) << langue;
+  }
+  ASSERT_EQ(Commande(30000)["idErreur"], 0);
+  EXPECT_EQ(compter(francais), 1);
+  EXPECT_EQ(compter(allemand), 1);
 }
 
 TEST_F(Borne, StylesAreSavedOnTheKioskRow) {
