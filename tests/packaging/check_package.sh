@@ -27,6 +27,12 @@ contient -rw-r--r-- ./usr/lib/systemd/system/valdrix.service
 contient -rw-r--r-- ./usr/lib/sysusers.d/valdrix.conf
 contient d ./etc/valdrix/
 contient -rw-r----- ./etc/valdrix/valdrix.env
+# The card kiosks, when the windows are built, with the service that reads their cards.
+if [ -x "$build/src/app/crowdgate" ]; then
+  contient -rwxr-xr-x ./usr/bin/crowdgate
+  contient -rwxr-xr-x ./usr/bin/entrylog
+  dpkg-deb -f "$deb" Recommends | grep -q pcscd || { echo "FAIL: the kiosks' PC/SC service is not recommended"; exit 1; }
+fi
 
 dpkg-deb -I "$deb" >"$tmp/info.txt"
 for f in postinst prerm postrm conffiles; do
