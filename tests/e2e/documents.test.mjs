@@ -30,9 +30,11 @@ after(async () => {
   rmSync(dossier, { recursive: true, force: true });
 });
 
-// Clicks the footer's link and answers the response of the tab it opens.
+// Clicks the footer's link and answers the response of the tab it opens: its navigation, not a
+// later fetch of the document by the browser's PDF viewer in a tab opened before.
 async function ouvrirConditions(page) {
-  const reponse = browser.context.waitForEvent('response', (r) => r.url().includes('/documentServeurWeb_'));
+  const reponse = browser.context.waitForEvent('response', (r) => r.url().includes('/documentServeurWeb_')
+    && r.request().isNavigationRequest());
   await page.getByRole('link', { name: 'Conditions générales de vente' }).click();
   return reponse;
 }
