@@ -7,11 +7,11 @@
 #include "base/config.hpp"
 #include "cardkiosk/card_reader.hpp"
 #include "support/card_kiosk_options.hpp"
+#include "support/card_kiosk_screens.hpp"
 #include "support/database_fixture.hpp"
 #include "support/test_folder.hpp"
 
 #include <QApplication>
-#include <QScreen>
 #include <QTest>
 
 #include <iostream>
@@ -29,9 +29,7 @@ int main(int argc, char** argv) {
   TEnr_Interface config;
   base.Configurer(config);
   test::DossierTest dossier;
-  dossier.Ecrire("brenkKR4.conf", "[Serveur0]\nIPServeur=" + config.sIP_Base + "\nAlias=" +
-                                      config.Alias_Q57 + "\nMotDePasse=" + config.MDP_Q57 +
-                                      "\nCentre=1001\n");
+  test::EcrireConfigurationKiosque(dossier, config);
   auto lecteur = std::make_unique<cardkiosk::LecteurTest>();
   auto* carte = lecteur.get();
   cardkiosk::TOptionsKiosque options = test::OptionsKiosqueTest("entrylog", 7500, dossier.Chemin());
@@ -40,14 +38,7 @@ int main(int argc, char** argv) {
   fenetre.show();
   fenetre.Demarrer();
 
-  const QString dossierImages = QString::fromLocal8Bit(argv[1]);
-  const QSize taille = QGuiApplication::primaryScreen()->geometry().size();
-  const QString suffixe = QString("-%1x%2.png").arg(taille.width()).arg(taille.height());
-  auto photo = [&](const char* nom) {
-    QTest::qWait(800);
-    const QPixmap image = QGuiApplication::primaryScreen()->grabWindow(0);
-    image.save(dossierImages + "/entrylog-" + nom + suffixe);
-  };
+  const test::PhotosEcran photo(argv[1], "entrylog");
   auto toucher = [&](const char* nom) {
     if (auto* zone = fenetre.findChild<QWidget*>(nom)) QTest::mouseClick(zone, Qt::LeftButton);
   };
