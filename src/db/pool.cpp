@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "db/client_library.hpp"
 #include "db/password.hpp"
+#include "db/prepared_statement.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -73,9 +74,11 @@ void FermerSession(std::unique_ptr<soci::session> session) noexcept {
   } catch (const std::exception& e) {
     // The backend would commit, fail and throw from its destructor: keep the object instead.
     EcrireFichierLog(std::string("FermerSession: connexion abandonnée: ") + e.what());
+    AbandonnerCacheRequetes(*session);
     static_cast<void>(session.release());
     return;
   }
+  ViderCacheRequetes(*session);
   try {
     session->close();
   } catch (const std::exception& e) {
@@ -135,6 +138,7 @@ TConnexionPoolee TPoolConnexions::Prendre() {
   if (!session) {
     try {
       session = OuvrirSession(definition_);
+      InscrireCacheRequetes(*session);
     } catch (...) {
       std::lock_guard lock(verrou_);
       --enService_;

@@ -1,5 +1,6 @@
 #include "db/row_reader.hpp"
 
+#include "db/prepared_statement.hpp"
 #include "db/sql_dates.hpp"
 
 #include <soci/soci.h>
@@ -95,12 +96,11 @@ ChampImage LireBlob(soci::blob& blob, soci::indicator indicateur) {
 }
 
 ChampImage LireImage(soci::session& sql, const std::string& requete, std::int64_t id) {
-  soci::blob image(sql);
-  soci::indicator indicateur = soci::i_null;
-  const long long cle = id;
-  sql << requete, soci::into(image, indicateur), soci::use(cle, "id");
-  if (!sql.got_data()) return std::nullopt;
-  return LireBlob(image, indicateur);
+  TRequetePreparee q(sql, requete);
+  q.Entier("id", id);
+  const std::size_t image = q.SortieBlob();
+  if (!q.Lire()) return std::nullopt;
+  return q.Blob(image);
 }
 
 }  // namespace valdrix

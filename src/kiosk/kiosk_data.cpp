@@ -4,6 +4,8 @@
 #include "base/log.hpp"
 #include "base/value_helpers.hpp"
 #include "db/centres.hpp"
+#include "db/client_photo_data.hpp"
+#include "db/prepared_statement.hpp"
 #include "db/personal_code.hpp"
 #include "db/row_reader.hpp"
 #include "db/transaction.hpp"
@@ -58,17 +60,10 @@ TEnr_ConfigurationBorne ConfigurationDepuisLigne(const soci::row& r) {
 
 // The member's portrait, when there is one.
 void LirePortrait(soci::session& sql, TEnr_MembreBorne& membre) {
-  soci::blob photo(sql);
-  soci::indicator indPhoto = soci::i_null;
-  std::string extension;
-  soci::indicator indExtension = soci::i_null;
-  const long long id = membre.client.ID;
-  sql << "SELECT FIRST 1 CPHO_PHOTO, CPHO_EXTENSION FROM CLIENTS_PHOTO "
-         "WHERE (CPHO_TYPE = 0) AND (CPHO_IDCLI = :client)",
-      soci::into(photo, indPhoto), soci::into(extension, indExtension), soci::use(id, "client");
-  if (!sql.got_data()) return;
-  membre.photo = LireBlob(photo, indPhoto);
-  if (indExtension != soci::i_null) membre.sExtension = std::string(Rogner(extension));
+  const auto portrait = LirePhotoClient(sql, membre.client.ID, TypePhotoClient::Portrait);
+  if (!portrait) return;
+  membre.photo = portrait->photo;
+  if (portrait->extension) membre.sExtension = std::string(Rogner(*portrait->extension));
 }
 
 std::optional<TEnr_MembreBorne> MembreComplet(soci::session& sql, const soci::row& ligne) {
@@ -84,49 +79,52 @@ std::optional<TEnr_ConfigurationBorne> LireConfigurationBorne(soci::session& sql
                                                               const std::string& idSession,
                                                               const std::string& nomOrdinateur,
                                                               const std::string& adresseServeur) {
-  const std::string nom = Majuscules(nomOrdinateur);
-  const std::string serveur = Majuscules(adresseServeur);
-  soci::row ligne;
+  static const std::string parAdresse =
+      std::string("SELECT FIRST 1 ") + COLONNES_BORNE +
+      " FROM BORNE_INTERACTIVE WHERE (BINT_ADRESSE_IP IS NOT NULL) AND ("
+      "(POSITION(:borne, BINT_ADRESSE_IP) > 0) OR (POSITION(:nom, BINT_ADRESSE_IP) > 0) OR "
+      "(POSITION(:serveur, BINT_ADRESSE_IP) > 0))";
+  static const std::string sansAdresse =
+      std::string("SELECT FIRST 1 ") + COLONNES_BORNE +
+      " FROM BORNE_INTERACTIVE WHERE (BINT_ADRESSE_IP IS NULL) OR (TRIM(BINT_ADRESSE_IP) = '')";
   // The address list is free text: a substring test, as the back office fills it.
-  sql << "SELECT FIRST 1 " << COLONNES_BORNE
-      << " FROM BORNE_INTERACTIVE WHERE (BINT_ADRESSE_IP IS NOT NULL) AND ("
-         "(POSITION(:borne, BINT_ADRESSE_IP) > 0) OR (POSITION(:nom, BINT_ADRESSE_IP) > 0) OR "
-         "(POSITION(:serveur, BINT_ADRESSE_IP) > 0))",
-      soci::use(idSession, "borne"), soci::use(nom, "nom"), soci::use(serveur, "serveur"),
-      soci::into(ligne);
-  if (!sql.got_data()) {
-    sql << "SELECT FIRST 1 " << COLONNES_BORNE
-        << " FROM BORNE_INTERACTIVE WHERE (BINT_ADRESSE_IP IS NULL) OR (TRIM(BINT_ADRESSE_IP) = '')",
-        soci::into(ligne);
-    if (!sql.got_data()) return std::nullopt;
+  TRequetePreparee adressee(sql, parAdresse);
+  adressee.Texte("borne", idSession).Texte("nom", Majuscules(nomOrdinateur)).Texte("serveur", Majuscules(adresseServeur));
+  std::optional<TRequetePreparee> generale;
+  const soci::row* ligne = nullptr;
+  if (adressee.Lire()) {
+    ligne = &adressee.Ligne();
+  } else {
+    generale.emplace(sql, sansAdresse);
+    if (!generale->Lire()) return std::nullopt;
+    ligne = &generale->Ligne();
   }
-  TEnr_ConfigurationBorne c = ConfigurationDepuisLigne(ligne);
+  TEnr_ConfigurationBorne c = ConfigurationDepuisLigne(*ligne);
 
-  soci::blob style(sql);
-  soci::blob logo(sql);
-  soci::blob fond(sql);
-  soci::indicator indStyle = soci::i_null;
-  soci::indicator indLogo = soci::i_null;
-  soci::indicator indFond = soci::i_null;
-  const long long id = c.idBorne;
-  sql << "SELECT BINT_STYLE, BINT_LOGO, BINT_FOND FROM BORNE_INTERACTIVE WHERE BINT_ID = :borne",
-      soci::into(style, indStyle), soci::into(logo, indLogo), soci::into(fond, indFond),
-      soci::use(id, "borne");
-  c.sStyle = LireBlob(style, indStyle).value_or("");
-  c.logo = LireBlob(logo, indLogo);
-  c.fond = LireBlob(fond, indFond);
+  static const std::string images =
+      "SELECT BINT_STYLE, BINT_LOGO, BINT_FOND FROM BORNE_INTERACTIVE WHERE BINT_ID = :borne";
+  TRequetePreparee q(sql, images);
+  q.Entier("borne", c.idBorne);
+  const std::size_t style = q.SortieBlob();
+  const std::size_t logo = q.SortieBlob();
+  const std::size_t fond = q.SortieBlob();
+  if (q.Lire()) {
+    c.sStyle = q.Blob(style).value_or("");
+    c.logo = q.Blob(logo);
+    c.fond = q.Blob(fond);
+  }
   return c;
 }
 
 std::optional<TEnr_ConfirmationsPlanning> LireConfirmationsPlanning(soci::session& sql,
                                                                     std::int32_t codeCentre) {
-  soci::row ligne;
-  const int code = codeCentre;
-  sql << "SELECT CTR_PLG_CONFIRMATION_EMAIL, CTR_PLG_CONFIRMATION_SMS FROM CENTRE WHERE CTR_ID = :centre",
-      soci::use(code, "centre"), soci::into(ligne);
-  if (!sql.got_data()) return std::nullopt;
-  return TEnr_ConfirmationsPlanning{Entier32Colonne(ligne, "CTR_PLG_CONFIRMATION_EMAIL"),
-                                    Entier32Colonne(ligne, "CTR_PLG_CONFIRMATION_SMS")};
+  static const std::string requete =
+      "SELECT CTR_PLG_CONFIRMATION_EMAIL, CTR_PLG_CONFIRMATION_SMS FROM CENTRE WHERE CTR_ID = :centre";
+  TRequetePreparee q(sql, requete);
+  q.Entier("centre", codeCentre);
+  if (!q.Lire()) return std::nullopt;
+  return TEnr_ConfirmationsPlanning{Entier32Colonne(q.Ligne(), "CTR_PLG_CONFIRMATION_EMAIL"),
+                                    Entier32Colonne(q.Ligne(), "CTR_PLG_CONFIRMATION_SMS")};
 }
 
 void ContexteActivation(int iIndiceCentre, const std::string& application) {
@@ -137,9 +135,8 @@ void ContexteActivation(int iIndiceCentre, const std::string& application) {
   }
   try {
     TOperation op(ModeTransaction::Lecture);
-    const int code = *centre;
-    op.sql() << "EXECUTE PROCEDURE CONTEXT_ACTIVATION(0, :centre, :programme)",
-        soci::use(code, "centre"), soci::use(application, "programme");
+    static const std::string requete = "EXECUTE PROCEDURE CONTEXT_ACTIVATION(0, :centre, :programme)";
+    TRequetePreparee(op.sql(), requete).Entier("centre", *centre).Texte("programme", application).Executer();
     op.Valider();
   } catch (const std::exception& e) {
     EcrireFichierLog(std::string("ContexteActivation: ") + e.what());

@@ -1,5 +1,7 @@
 #include "webspace/web_account_data.hpp"
 
+#include "db/client_photo_data.hpp"
+#include "db/prepared_statement.hpp"
 #include "db/row_reader.hpp"
 #include "db/sql_dates.hpp"
 
@@ -16,38 +18,27 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Record
 
-// The portrait (type 0) of a member, the uploaded photo (type 1) of a web prospect.
+// The portrait of a member, the uploaded photo of a web prospect.
 void LirePhoto(soci::session& sql, std::int64_t id, bool bInternet, TEnr_FicheClient& f) {
-  soci::blob photo(sql);
-  soci::indicator indPhoto = soci::i_null;
-  std::string extension;
-  soci::indicator indExtension = soci::i_null;
-  const long long idClient = id;
-  const int type = bInternet ? 1 : 0;
-  sql << "SELECT FIRST 1 CPHO_PHOTO, CPHO_EXTENSION FROM CLIENTS_PHOTO WHERE (CPHO_TYPE = :type) "
-         "AND (CPHO_IDCLI = :id)",
-      soci::use(type, "type"), soci::use(idClient, "id"), soci::into(photo, indPhoto),
-      soci::into(extension, indExtension);
-  if (!sql.got_data()) return;
-  f.photo = LireBlob(photo, indPhoto);
+  auto photo = LirePhotoClient(sql, id, bInternet ? TypePhotoClient::PhotoInternet : TypePhotoClient::Portrait);
+  if (!photo) return;
+  f.photo = std::move(photo->photo);
   if (f.photo && f.photo->empty()) f.photo.reset();
-  if (indExtension != soci::i_null) f.sExtensionPhoto = extension;
+  if (photo->extension) f.sExtensionPhoto = *photo->extension;
 }
 
 std::optional<TEnr_ParametreFiche> LireParametre(soci::session& sql, std::int64_t id, bool bInternet,
                                                  std::int64_t liste) {
-  const long long idClient = id;
-  const long long numero = liste;
-  soci::row r;
-  sql << (bInternet ? "SELECT FIRST 1 PARA_LIBELLE, PARA_ID FROM PARAMETRES INNER JOIN "
-                      "INTERNET_CLIENTS_PARAMETRES ON (ICPA_IDPARA = PARA_ID) WHERE (PARA_IDPLIS = "
-                      ":liste) AND (ICPA_IDICLI = :id)"
-                    : "SELECT FIRST 1 PARA_LIBELLE, PARA_ID FROM PARAMETRES INNER JOIN "
-                      "CLIENTS_PARAMETRES ON (CPAR_IDPARA = PARA_ID) WHERE (PARA_IDPLIS = :liste) AND "
-                      "(CPAR_IDCLI = :id)"),
-      soci::use(numero, "liste"), soci::use(idClient, "id"), soci::into(r);
-  if (!sql.got_data()) return std::nullopt;
-  return TEnr_ParametreFiche{TexteColonne(r, "PARA_LIBELLE"), EntierColonne(r, "PARA_ID")};
+  static const std::string internet =
+      "SELECT FIRST 1 PARA_LIBELLE, PARA_ID FROM PARAMETRES INNER JOIN INTERNET_CLIENTS_PARAMETRES ON "
+      "(ICPA_IDPARA = PARA_ID) WHERE (PARA_IDPLIS = :liste) AND (ICPA_IDICLI = :id)";
+  static const std::string membre =
+      "SELECT FIRST 1 PARA_LIBELLE, PARA_ID FROM PARAMETRES INNER JOIN CLIENTS_PARAMETRES ON "
+      "(CPAR_IDPARA = PARA_ID) WHERE (PARA_IDPLIS = :liste) AND (CPAR_IDCLI = :id)";
+  TRequetePreparee q(sql, bInternet ? internet : membre);
+  q.Entier("liste", liste).Entier("id", id);
+  if (!q.Lire()) return std::nullopt;
+  return TEnr_ParametreFiche{TexteColonne(q.Ligne(), "PARA_LIBELLE"), EntierColonne(q.Ligne(), "PARA_ID")};
 }
 
 std::optional<std::int64_t> EntierOuAbsent(const soci::row& r, const std::string& nom) {
@@ -252,19 +243,20 @@ void EnregistrerCode(soci::session& sql, std::int64_t id, bool bInternet, const 
 }
 
 bool PersonneExiste(soci::session& sql, std::int64_t id, bool bInternet) {
-  const long long idClient = id;
-  soci::row r;
-  sql << (bInternet ? "SELECT ICLI_ID FROM INTERNET_CLIENTS WHERE ICLI_ID = :id"
-                    : "SELECT CLI_TYPE FROM CLIENTS WHERE CLI_ID = :id"),
-      soci::use(idClient, "id"), soci::into(r);
-  return sql.got_data();
+  static const std::string internet = "SELECT ICLI_ID FROM INTERNET_CLIENTS WHERE ICLI_ID = :id";
+  static const std::string membre = "SELECT CLI_TYPE FROM CLIENTS WHERE CLI_ID = :id";
+  TRequetePreparee q(sql, bInternet ? internet : membre);
+  q.Entier("id", id);
+  return q.Lire();
 }
 
 std::optional<TEnr_FicheClient> LireFicheClient(soci::session& sql, std::int64_t id, bool bInternet) {
-  const long long idClient = id;
-  soci::row r;
-  sql << (bInternet ? FICHE_INTERNET : FICHE_MEMBRE), soci::use(idClient, "id"), soci::into(r);
-  if (!sql.got_data()) return std::nullopt;
+  static const std::string internet = FICHE_INTERNET;
+  static const std::string membre = FICHE_MEMBRE;
+  TRequetePreparee q(sql, bInternet ? internet : membre);
+  q.Entier("id", id);
+  if (!q.Lire()) return std::nullopt;
+  const soci::row& r = q.Ligne();
   TEnr_FicheClient f;
   if (bInternet) {
     LireColonnesCommunes(r, "ICLI_", f);
