@@ -11,7 +11,6 @@
 #include <zlib.h>
 
 #include <array>
-#include <shared_mutex>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -19,45 +18,20 @@ namespace valdrix {
 
 namespace {
 
-// Lower-cased path to entry, per application; built once, read-only afterwards.
-const std::unordered_map<std::string, const EntreeBundle*>& Index(Application application) {
-  static const auto index = [] {
-    std::array<std::unordered_map<std::string, const EntreeBundle*>, NOMBRE_APPLICATIONS> t;
-    for (int a = 0; a < NOMBRE_APPLICATIONS; ++a) {
-      for (const EntreeBundle& e : EntreesBundle(static_cast<Application>(a))) {
-        t[static_cast<std::size_t>(a)].try_emplace(Minuscules(e.sChemin), &e);
-      }
+// Paths compared ignoring ASCII case, so that a request path is looked up as it came.
+struct HachageSansCasse {
+  std::size_t operator()(std::string_view texte) const {
+    std::size_t h = 14695981039346656037ull;
+    for (char c : texte) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     }
-    return t;
-  }();
-  return index[static_cast<std::size_t>(application)];
-}
-
-// The stored files never change while the program runs: each is deflated once, at its first
-// request by a browser that takes deflate.
-std::string DeflateEnCache(const EntreeBundle& entree) {
-  static std::shared_mutex verrou;
-  static std::unordered_map<const EntreeBundle*, std::string> cache;
-  {
-    std::shared_lock lecture(verrou);
-    if (const auto it = cache.find(&entree); it != cache.end()) return it->second;
+    return h;
   }
-  std::string compresse = Deflater(entree.Contenu());
-  std::unique_lock ecriture(verrou);
-  return cache.try_emplace(&entree, std::move(compresse)).first->second;
-}
-
-void RemplacerTout(std::string& texte, std::string_view cle, std::string_view valeur) {
-  for (auto pos = texte.find(cle); pos != std::string::npos; pos = texte.find(cle, pos + valeur.size())) {
-    texte.replace(pos, cle.size(), valeur);
-  }
-}
-
-void Corps(TReponseHttp& reponse, std::string contenu, bool compresse) {
-  reponse.fichier.reset();
-  reponse.message.body() = std::move(contenu);
-  if (compresse) reponse.message.set(http::field::content_encoding, "deflate");
-}
+};
+struct EgalIgnorantCasse {
+  bool operator()(std::string_view a, std::string_view b) const { return EgalSansCasse(a, b); }
+};
 
 bool EstPageDeDepart(const EntreeBundle& entree) { return EgalSansCasse(entree.sChemin, "index.html"); }
 
@@ -69,6 +43,76 @@ void EnTetesCacheFichier(TReponseHttp& reponse, const EntreeBundle& entree) {
   } else {
     EnTetesCache(reponse, SecondesBundles());
   }
+}
+
+// A stored file's answers, made once: the files never change while the program runs.
+struct FichierPrepare {
+  std::string sDeflate;
+  ReponseFixe brut;
+  ReponseFixe compresse;
+  ReponseFixe nonModifie;  // 304 to a browser whose copy is recent enough
+};
+
+ReponseFixe ReponseFichier(const EntreeBundle& entree, std::string_view corps, bool compresse) {
+  TReponseHttp modele = ReponseInitiale();
+  DefinirType(modele, entree.sTypeMime);
+  if (compresse) modele.message.set(http::field::content_encoding, "deflate");
+  EnTetesCacheFichier(modele, entree);
+  return Figer(modele, corps);
+}
+
+void Preparer(const EntreeBundle& entree, FichierPrepare& p) {
+  p.sDeflate = Deflater(entree.Contenu());
+  p.brut = ReponseFichier(entree, entree.Contenu(), false);
+  p.compresse = ReponseFichier(entree, p.sDeflate, true);
+  TReponseHttp modele = ReponseInitiale();
+  modele.message.result(http::status::not_modified);
+  EnTetesCacheFichier(modele, entree);
+  p.nonModifie = Figer(modele, {});
+}
+
+struct Bundles {
+  std::array<std::unordered_map<std::string_view, const EntreeBundle*, HachageSansCasse, EgalIgnorantCasse>,
+             NOMBRE_APPLICATIONS>
+      index;
+  std::unordered_map<const EntreeBundle*, FichierPrepare> prepares;
+};
+
+// Built at the first request, all at once, then only read: no lock on the way of a request.
+const Bundles& LesBundles() {
+  static const Bundles bundles = [] {
+    Bundles b;
+    for (int a = 0; a < NOMBRE_APPLICATIONS; ++a) {
+      for (const EntreeBundle& e : EntreesBundle(static_cast<Application>(a))) {
+        b.index[static_cast<std::size_t>(a)].try_emplace(e.sChemin, &e);
+        Preparer(e, b.prepares[&e]);
+      }
+    }
+    return b;
+  }();
+  return bundles;
+}
+
+const FichierPrepare& Prepare(const EntreeBundle& entree) { return LesBundles().prepares.at(&entree); }
+
+// The answer is `fixe`; its own headers come after, as this request needs them.
+void Figee(TReponseHttp& reponse, const ReponseFixe& fixe) {
+  reponse.message = {};
+  reponse.fichier.reset();
+  reponse.fixe = &fixe;
+}
+
+void RemplacerTout(std::string& texte, std::string_view cle, std::string_view valeur) {
+  for (auto pos = texte.find(cle); pos != std::string::npos; pos = texte.find(cle, pos + valeur.size())) {
+    texte.replace(pos, cle.size(), valeur);
+  }
+}
+
+void Corps(TReponseHttp& reponse, std::string contenu, bool compresse) {
+  reponse.fichier.reset();
+  reponse.fixe = nullptr;
+  reponse.message.body() = std::move(contenu);
+  if (compresse) reponse.message.set(http::field::content_encoding, "deflate");
 }
 
 // The browser's copy is at least as recent as the embedded files. A date that does not read
@@ -88,7 +132,7 @@ void Rediriger(const DescripteurApplication& d, const TRequeteHttp& requete, TRe
     const EntreeBundle* index = TrouverEntreeBundle(d.application, "index.html");
     if (index) {
       DefinirType(reponse, index->sTypeMime);
-      Corps(reponse, compresser ? DeflateEnCache(*index) : std::string(index->Contenu()), compresser);
+      Corps(reponse, compresser ? Prepare(*index).sDeflate : std::string(index->Contenu()), compresser);
     } else {
       reponse.message.body().clear();
     }
@@ -117,27 +161,25 @@ ResultatEnvoi EnvoyerFichierBundle(const DescripteurApplication& d, std::string_
     const bool config = EgalSansCasse(entree->sChemin, "config.js");
     // "config.js" is filled from the configuration of the moment: the bundles' date says nothing of it.
     if (d.envoi.bConditionnel && !config && CopieAJour(requete)) {
-      reponse.message.result(http::status::not_modified);
-      reponse.message.body().clear();
-      EnTetesCacheFichier(reponse, *entree);
+      Figee(reponse, Prepare(*entree).nonModifie);
       return ResultatEnvoi::Envoye;
     }
 
-    DefinirType(reponse, entree->sTypeMime);
     if (config) {
+      DefinirType(reponse, entree->sTypeMime);
       std::string texte =
           RemplirConfigJs(VersUtf8(entree->Contenu()), d.application, cordova, requete.sAdresseClient,
                           requete.Entete(http::field::host));
       Corps(reponse, compresser ? Deflater(texte) : std::move(texte), compresser);
       reponse.message.set(http::field::cache_control, "no-cache");
+      reponse.message.result(http::status::ok);
     } else {
-      Corps(reponse, compresser ? DeflateEnCache(*entree) : std::string(entree->Contenu()), compresser);
-      EnTetesCacheFichier(reponse, *entree);
+      const FichierPrepare& prepare = Prepare(*entree);
+      Figee(reponse, compresser ? prepare.compresse : prepare.brut);
       if (d.envoi.bCookieBuild && !EstPageDeDepart(*entree)) {
         cookies.DefinirSiAbsente(requete, reponse, "build", std::to_string(NumeroBuild()));
       }
     }
-    reponse.message.result(http::status::ok);
     return ResultatEnvoi::Envoye;
   } catch (const std::exception& ex) {
     EcrireFichierLog(std::string(d.envoi.sNom) + ": " + ex.what());
@@ -147,16 +189,24 @@ ResultatEnvoi EnvoyerFichierBundle(const DescripteurApplication& d, std::string_
 }
 
 const EntreeBundle* TrouverEntreeBundle(Application application, std::string_view chemin) {
-  const auto& index = Index(application);
-  const auto it = index.find(Minuscules(chemin));
+  const auto& index = LesBundles().index[static_cast<std::size_t>(application)];
+  const auto it = index.find(chemin);
   return it == index.end() ? nullptr : it->second;
 }
 
 bool CompresserPour(std::string_view userAgent) {
-  const std::string ua = Majuscules(userAgent);
-  if (ua.find("EDGE") != std::string::npos) return false;
-  return ua.find("SAFARI") != std::string::npos || ua.find("FIREFOX") != std::string::npos ||
-         ua.find("CHROME") != std::string::npos;
+  // `mot` in capitals: clearing the 0x20 bit of a byte gives a capital letter only from that
+  // letter in either case.
+  const auto contient = [userAgent](std::string_view mot) {
+    for (std::size_t i = 0; i + mot.size() <= userAgent.size(); ++i) {
+      std::size_t j = 0;
+      while (j < mot.size() && (userAgent[i + j] & ~0x20) == mot[j]) ++j;
+      if (j == mot.size()) return true;
+    }
+    return false;
+  };
+  if (contient("EDGE")) return false;
+  return contient("SAFARI") || contient("FIREFOX") || contient("CHROME");
 }
 
 std::string Deflater(std::string_view contenu) {

@@ -23,6 +23,17 @@ void DefinirType(TReponseHttp& reponse, std::string_view type);
 // a year ahead and "Cache-Control: public, max-age=86400".
 void EnTetesCache(TReponseHttp& reponse, std::int64_t derniereModification);
 
+// The "Date" of an answer sent now and the "Expires" of a static file sent now, remade only when
+// the second changes: every answer carries them.
+struct DatesEnvoi {
+  std::string sDate;
+  std::string sExpiration;
+};
+const DatesEnvoi& DatesMaintenant();
+
+// `modele`'s status and headers made once into an answer with `corps` for body (see ReponseFixe).
+ReponseFixe Figer(const TReponseHttp& modele, std::string_view corps);
+
 // 404, "text/plain", "Page non trouvée.".
 void PageNonTrouvee(TReponseHttp& reponse);
 

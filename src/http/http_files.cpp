@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <utility>
 
 namespace valdrix {
@@ -24,6 +25,21 @@ std::string NettoyerChemin(std::string_view chemin) {
   if (s.size() > 1 && (s.front() == '/' || s.front() == '\\')) s.erase(0, 1);
   return s;
 }
+
+namespace {
+
+// The folders' own real paths, looked up once per thread: a folder that later moved or became a
+// link makes its files' real paths fall outside the one kept, so they are refused, never let out.
+std::optional<fs::path> DossierReel(const fs::path& dossier) {
+  thread_local std::unordered_map<std::string, fs::path> connus;
+  if (const auto it = connus.find(dossier.native()); it != connus.end()) return it->second;
+  std::error_code ec;
+  fs::path reel = fs::canonical(dossier, ec);
+  if (ec) return std::nullopt;
+  return connus.try_emplace(dossier.native(), std::move(reel)).first->second;
+}
+
+}  // namespace
 
 std::optional<fs::path> FichierDansDossier(const fs::path& dossier, std::string_view relatif) {
   if (dossier.empty() || relatif.empty()) return std::nullopt;
@@ -47,10 +63,10 @@ std::optional<fs::path> FichierDansDossier(const fs::path& dossier, std::string_
   // A link inside the folder must not lead out of it.
   const fs::path reel = fs::canonical(cible, ec);
   if (ec) return std::nullopt;
-  const fs::path base = fs::canonical(dossier, ec);
-  if (ec) return std::nullopt;
-  const auto [finBase, finReel] = std::mismatch(base.begin(), base.end(), reel.begin(), reel.end());
-  if (finBase != base.end()) return std::nullopt;
+  const std::optional<fs::path> base = DossierReel(dossier);
+  if (!base) return std::nullopt;
+  const auto [finBase, finReel] = std::mismatch(base->begin(), base->end(), reel.begin(), reel.end());
+  if (finBase != base->end()) return std::nullopt;
   return reel;
 }
 
@@ -86,6 +102,7 @@ bool ServirFichier(const fs::path& fichier, std::string_view type, TReponseHttp&
   corps.open(fichier.c_str(), boost::beast::file_mode::scan, ec);
   if (ec) return false;
   reponse.fichier = std::move(corps);
+  reponse.fixe = nullptr;
   reponse.message.body().clear();
   reponse.message.result(http::status::ok);
   DefinirType(reponse, type);

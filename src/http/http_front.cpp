@@ -28,6 +28,7 @@ void ReponseProduit(const TRequeteHttp& requete, TReponseHttp& reponse) {
   r["information"] = "Pour accéder au Serveur Web utilisez l'URL : http://" +
                      std::string(requete.Entete(http::field::host)) + "/APPLICATION/SERVEURWEB";
   reponse.fichier.reset();
+  reponse.fixe = nullptr;
   reponse.message.result(http::status::ok);
   DefinirType(reponse, "application/json");
   reponse.message.body() = EcrireJSON(r);

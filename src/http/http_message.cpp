@@ -2,6 +2,7 @@
 
 #include <boost/beast/core/string.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <iomanip>
@@ -27,6 +28,41 @@ void AjouterParametres(std::vector<std::string>& liste, std::string_view texte) 
     if (fin == std::string_view::npos) break;
     texte.remove_prefix(fin + 1);
   }
+}
+
+// The form browsers send, "Sun, 06 Nov 1994 08:49:37 GMT" exactly, read without a stream: it
+// comes with every conditional request. Anything else goes the long way.
+std::optional<std::int64_t> LireDateImf(std::string_view t) {
+  static constexpr std::string_view JOURS[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr std::string_view MOIS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (t.size() != 29 || t.substr(3, 2) != ", " || t[7] != ' ' || t[11] != ' ' || t[16] != ' ' ||
+      t[19] != ':' || t[22] != ':' || t.substr(25) != " GMT") {
+    return std::nullopt;
+  }
+  if (std::find(std::begin(JOURS), std::end(JOURS), t.substr(0, 3)) == std::end(JOURS)) return std::nullopt;
+  const auto mois = std::find(std::begin(MOIS), std::end(MOIS), t.substr(8, 3));
+  if (mois == std::end(MOIS)) return std::nullopt;
+  const auto nombre = [t](std::size_t debut, std::size_t longueur) {
+    int n = 0;
+    for (std::size_t i = debut; i < debut + longueur; ++i) {
+      if (t[i] < '0' || t[i] > '9') return -1;
+      n = n * 10 + (t[i] - '0');
+    }
+    return n;
+  };
+  std::tm utc{};
+  utc.tm_mday = nombre(5, 2);
+  utc.tm_mon = static_cast<int>(mois - std::begin(MOIS));
+  utc.tm_year = nombre(12, 4) - 1900;
+  utc.tm_hour = nombre(17, 2);
+  utc.tm_min = nombre(20, 2);
+  utc.tm_sec = nombre(23, 2);
+  if (utc.tm_mday < 1 || utc.tm_mday > 31 || utc.tm_year < -1900 || utc.tm_hour < 0 || utc.tm_hour > 23 ||
+      utc.tm_min < 0 || utc.tm_min > 59 || utc.tm_sec < 0 || utc.tm_sec > 60) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(timegm(&utc));
 }
 
 }  // namespace
@@ -95,6 +131,7 @@ std::optional<std::int64_t> LireDateHttp(std::string_view texte) {
   const auto debut = texte.find_first_not_of(" \t");
   if (debut == std::string_view::npos) return std::nullopt;
   texte = texte.substr(debut, texte.find_last_not_of(" \t") + 1 - debut);
+  if (const auto date = LireDateImf(texte)) return date;
   for (const char* forme : FORMES) {
     std::istringstream flux(std::string(texte) + "|");
     flux.imbue(std::locale::classic());  // English names whatever the process locale

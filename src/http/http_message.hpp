@@ -37,10 +37,22 @@ struct TRequeteHttp {
   std::string_view Entete(std::string_view nom) const;
 };
 
+// An answer made once and sent as it is, many times: the files that never change while the
+// program runs. Its header lines are written out already, so that sending it builds nothing.
+struct ReponseFixe {
+  http::status statut = http::status::ok;
+  std::string sEntetes;   // "Name: value\r\n" lines, "Content-Length" included; no "Date"
+  bool bExpires = false;  // also "Expires", a year after the moment it is sent
+  std::string_view corps;  // bytes that live as long as the program
+};
+
 struct TReponseHttp {
   http::response<http::string_body> message;  // status, headers and a text body
   // When set, the body is this file instead of the text.
   std::optional<http::file_body::value_type> fichier;
+  // When set, the answer is this one; `message` then holds only the headers of this request
+  // (a cookie it sets).
+  const ReponseFixe* fixe = nullptr;
 };
 
 // Percent-decoding; "+" becomes a space only when `plusEspace` (form fields). A "%" not

@@ -14,16 +14,22 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_suffix.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include <sys/sendfile.h>
+
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -231,11 +237,12 @@ class TServeurHttp::Connexion : public std::enable_shared_from_this<Connexion> {
 
   void Repondre(TReponseHttp reponse, const TRequeteHttp& requete) {
     if (ferme_) return;
+    if (reponse.fixe) return EnvoyerFixe(*reponse.fixe, reponse.message, requete);
     auto& m = reponse.message;
     const bool tete = requete.Methode() == http::verb::head;
     m.version(requete.message.version());
     m.keep_alive(requete.message.keep_alive());
-    m.set(http::field::date, DateHttp(std::chrono::system_clock::now()));
+    m.set(http::field::date, DatesMaintenant().sDate);
     const auto statut = m.result_int();
     const bool sansCorps = statut == 304 || statut == 204 || statut < 200;
     if (sansCorps) {
@@ -251,9 +258,14 @@ class TServeurHttp::Connexion : public std::enable_shared_from_this<Connexion> {
         m.content_length(taille);
         return Envoyer(std::move(m));
       }
-      http::response<http::file_body> f(std::move(m.base()), std::move(*reponse.fichier));
-      f.content_length(taille);
-      return Envoyer(std::move(f));
+      // The header goes through the serializer, the file straight from the kernel.
+      http::response<http::empty_body> entete(std::move(m.base()));
+      entete.content_length(taille);
+      corpsFichier_ = std::move(*reponse.fichier);
+      positionFichier_ = 0;
+      restantFichier_ = taille;
+      fermerApres_ = entete.need_eof();
+      return Envoyer(std::move(entete));
     }
     const std::size_t taille = m.body().size();
     if (tete) m.body().clear();
@@ -279,9 +291,98 @@ class TServeurHttp::Connexion : public std::enable_shared_from_this<Connexion> {
                              }
                              if (!envoi->serialiseur.is_done()) return self->EcrireMorceau(envoi);
                              if (self->refuse_) return self->Vidanger();
+                             if (self->corpsFichier_) return self->EcrireFichier();
                              if (envoi->message.need_eof()) return self->Couper();
                              self->LireEntete();
                            });
+  }
+
+  // An answer made once: its header lines are copied after this request's own (status line,
+  // its headers, the dates, the connection's fate) into a buffer the connection keeps, and the
+  // body goes from where it lives.
+  void EnvoyerFixe(const ReponseFixe& fixe, const http::fields& propres, const TRequeteHttp& requete) {
+    const unsigned version = requete.message.version();
+    const bool garder = requete.message.keep_alive();
+    const auto statut = static_cast<unsigned>(fixe.statut);
+    std::string& e = enteteFixe_;
+    e.assign("HTTP/");
+    e += static_cast<char>('0' + version / 10 % 10);
+    e += '.';
+    e += static_cast<char>('0' + version % 10);
+    e += ' ';
+    e += static_cast<char>('0' + statut / 100 % 10);
+    e += static_cast<char>('0' + statut / 10 % 10);
+    e += static_cast<char>('0' + statut % 10);
+    e += ' ';
+    e += http::obsolete_reason(fixe.statut);
+    e += "\r\n";
+    e += fixe.sEntetes;
+    for (const auto& champ : propres) {
+      e.append(champ.name_string()).append(": ").append(champ.value()).append("\r\n");
+    }
+    const DatesEnvoi& dates = DatesMaintenant();
+    if (fixe.bExpires) e.append("Expires: ").append(dates.sExpiration).append("\r\n");
+    e.append("Date: ").append(dates.sDate).append("\r\n");
+    if (version >= 11 && !garder) e += "Connection: close\r\n";
+    if (version < 11 && garder) e += "Connection: keep-alive\r\n";
+    e += "\r\n";
+    corpsFixe_ = requete.Methode() == http::verb::head ? std::string_view() : fixe.corps;
+    fermerApres_ = !garder;
+    EcrireFixe(0);
+  }
+
+  // Piece by piece like EcrireMorceau, from `ecrit` bytes on.
+  void EcrireFixe(std::size_t ecrit) {
+    const std::array<asio::const_buffer, 2> tout{asio::buffer(enteteFixe_),
+                                                 asio::buffer(corpsFixe_.data(), corpsFixe_.size())};
+    beast::buffers_suffix<std::array<asio::const_buffer, 2>> reste(tout);
+    reste.consume(ecrit);
+    stream_.expires_after(etat_->limites.delaiEcriture);
+    stream_.async_write_some(reste, [self = shared_from_this(), ecrit](error_code ec, std::size_t n) {
+      if (ec) {
+        Echec(ec, "écriture");
+        return self->Couper();
+      }
+      const std::size_t total = ecrit + n;
+      if (total < self->enteteFixe_.size() + self->corpsFixe_.size()) return self->EcrireFixe(total);
+      if (self->fermerApres_) return self->Couper();
+      self->LireEntete();
+    });
+  }
+
+  // sendfile as long as the socket takes it, then waits until it takes more; each wait has the
+  // write time limit, as a piece of any other answer.
+  void EcrireFichier() {
+    const int prise = stream_.socket().native_handle();
+    const int fichier = corpsFichier_->file().native_handle();
+    while (restantFichier_ > 0) {
+      const std::size_t morceau = std::min<std::uint64_t>(restantFichier_, 1 << 20);
+      const ssize_t n = ::sendfile(prise, fichier, &positionFichier_, morceau);
+      if (n > 0) {
+        restantFichier_ -= static_cast<std::uint64_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return AttendreEcriture();
+      // The file got shorter than its announced length, or the socket failed.
+      if (n < 0) Echec(error_code(errno, boost::system::system_category()), "écriture");
+      return Couper();
+    }
+    corpsFichier_.reset();
+    if (fermerApres_) return Couper();
+    LireEntete();
+  }
+
+  void AttendreEcriture() {
+    minuterie_.expires_after(etat_->limites.delaiEcriture);
+    minuterie_.async_wait([self = shared_from_this()](error_code ec) {
+      if (!ec) self->Couper();
+    });
+    stream_.socket().async_wait(tcp::socket::wait_write, [self = shared_from_this()](error_code ec) {
+      self->minuterie_.cancel();
+      if (ec) return self->Couper();
+      self->EcrireFichier();
+    });
   }
 
   // A request the server will not read: a short answer, then the connection ends.
@@ -303,7 +404,9 @@ class TServeurHttp::Connexion : public std::enable_shared_from_this<Connexion> {
     error_code ignore;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignore);
     stream_.expires_after(std::chrono::seconds(2));
-    stream_.async_read_some(asio::buffer(poubelle_), [self = shared_from_this()](error_code ec, std::size_t) {
+    // Only refused connections drain: the others do not carry the buffer.
+    if (!poubelle_) poubelle_ = std::make_unique<std::array<char, 4096>>();
+    stream_.async_read_some(asio::buffer(*poubelle_), [self = shared_from_this()](error_code ec, std::size_t) {
       if (ec) return self->Couper();
       self->Vidanger();
     });
@@ -312,6 +415,7 @@ class TServeurHttp::Connexion : public std::enable_shared_from_this<Connexion> {
   void Couper() {
     if (ferme_) return;
     ferme_ = true;
+    minuterie_.cancel();
     error_code ignore;
     stream_.socket().shutdown(tcp::socket::shutdown_both, ignore);
     stream_.close();
@@ -322,7 +426,14 @@ class TServeurHttp::Connexion : public std::enable_shared_from_this<Connexion> {
   std::optional<http::request_parser<http::string_body>> parser_;
   std::shared_ptr<TServeurHttp::Etat> etat_;
   std::string adresse_;
-  std::array<char, 16384> poubelle_{};
+  std::string enteteFixe_;
+  std::string_view corpsFixe_;
+  std::optional<http::file_body::value_type> corpsFichier_;
+  off_t positionFichier_ = 0;
+  std::uint64_t restantFichier_ = 0;
+  asio::steady_timer minuterie_{stream_.get_executor()};
+  bool fermerApres_ = false;
+  std::unique_ptr<std::array<char, 4096>> poubelle_;
   bool refuse_ = false;
   bool ferme_ = false;
 };

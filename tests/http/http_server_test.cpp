@@ -1,5 +1,6 @@
 // The network side: keep-alive, limits, bad input, parallel requests, start and stop.
 
+#include "http/bundles.hpp"
 #include "http/http_server.hpp"
 
 #include "support/http_test_client.hpp"
@@ -54,6 +55,65 @@ TEST(ServeurHttp, KeepAliveServesSeveralRequestsOnOneConnection) {
   EXPECT_FALSE(r.keep_alive());
   boost::system::error_code ec;
   http::read(socket, tampon, r, ec);
+  EXPECT_TRUE(ec == http::error::end_of_stream || ec == asio::error::eof) << ec.message();
+}
+
+// Files leave by their own roads (straight from the kernel, or made once): each answer must be
+// whole and leave the connection ready for the next request, whether the client reads at once
+// or late.
+TEST(ServeurHttp, FileAnswersAreWholeAndTheConnectionGoesOn) {
+  ServeurEssai serveur;
+  std::string grand(6 * 1024 * 1024, '\0');
+  for (std::size_t i = 0; i < grand.size(); ++i) grand[i] = static_cast<char>((i * 7919) >> 5);
+  serveur.Dossier().Ecrire("travail/grand.jpg", grand);
+  const std::string bundle(TrouverEntreeBundle(Application::Borne, "common/styles.css")->Contenu());
+
+  asio::io_context ioc;
+  tcp::socket socket(ioc);
+  socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), serveur.Port()));
+  beast::flat_buffer tampon;
+  struct Cas {
+    http::verb methode;
+    const char* chemin;
+    const std::string& attendu;
+    bool lireTard;  // the server meets a full socket and has to wait
+  } cas[] = {
+      {http::verb::get, "/grand.jpg", grand, true},
+      {http::verb::get, "/grand.jpg", grand, false},
+      {http::verb::head, "/grand.jpg", grand, false},
+      {http::verb::get, "/APPLICATION/BORNE/common/styles.css", bundle, false},
+      {http::verb::head, "/APPLICATION/BORNE/common/styles.css", bundle, false},
+      {http::verb::get, "/APPLICATION/BORNE/common/styles.css", bundle, true},
+  };
+  for (const Cas& c : cas) {
+    http::request<http::string_body> requete{c.methode, c.chemin, 11};
+    requete.set(http::field::host, "x");
+    http::write(socket, requete);
+    if (c.lireTard) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    http::response_parser<http::string_body> parser;
+    parser.body_limit(64 * 1024 * 1024);
+    parser.skip(c.methode == http::verb::head);
+    http::read(socket, tampon, parser);
+    const auto& r = parser.get();
+    EXPECT_EQ(r.result_int(), 200) << c.chemin;
+    EXPECT_TRUE(r.keep_alive()) << c.chemin;
+    EXPECT_EQ(r[http::field::content_length], std::to_string(c.attendu.size())) << c.chemin;
+    EXPECT_FALSE(r[http::field::date].empty()) << c.chemin;
+    if (c.methode == http::verb::get) {
+      EXPECT_TRUE(r.body() == c.attendu) << c.chemin << ": " << r.body().size() << " bytes";
+    }
+  }
+  // HTTP/1.0 without keep-alive: the whole file, then the server closes.
+  http::request<http::string_body> requete{http::verb::get, "/grand.jpg", 10};
+  http::write(socket, requete);
+  http::response_parser<http::string_body> parser;
+  parser.body_limit(64 * 1024 * 1024);
+  http::read(socket, tampon, parser);
+  EXPECT_TRUE(parser.get().body() == grand);
+  EXPECT_FALSE(parser.get().keep_alive());
+  boost::system::error_code ec;
+  ReponseClient suite;
+  http::read(socket, tampon, suite, ec);
   EXPECT_TRUE(ec == http::error::end_of_stream || ec == asio::error::eof) << ec.message();
 }
 
