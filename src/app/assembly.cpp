@@ -1,4 +1,5 @@
 #include "app/assembly.hpp"
+#include "base/file_limit.hpp"
 
 #include "db/data_module.hpp"
 #include "db/kiosk_catalogue.hpp"
@@ -15,6 +16,8 @@
 #include "planning/tv_session.hpp"
 #include "push/event_hub.hpp"
 #include "webspace/web_application.hpp"
+
+#include <algorithm>
 
 namespace valdrix {
 
@@ -41,6 +44,18 @@ class FrontEtMesures final : public IServeurHttp {
  private:
   std::unique_ptr<IServeurHttp> front_;
 };
+
+// As many idle browser connections as the descriptors allow once the database, the push
+// channels (a kiosk browser each) and the files have theirs, up to a bound that keeps a flood
+// from taking the whole memory.
+LimitesHttp LimitesFront() {
+  constexpr std::size_t RESERVE = 4096;
+  constexpr std::size_t BORNE = 16000;
+  const std::size_t descripteurs = ReleverLimiteDescripteurs();
+  LimitesHttp limites;
+  limites.iConnexionsMax = std::min(BORNE, descripteurs > 2 * RESERVE ? descripteurs - RESERVE : descripteurs / 2);
+  return limites;
+}
 
 }  // namespace
 
@@ -69,7 +84,7 @@ SousSystemes AssemblerSousSystemes(const ContexteProgramme& contexte) {
   s.evenements = EvenementsDe(dm);
   // Every browser application joins the front through its descriptor: its prefix, commands,
   // sessions and routes.
-  auto http = std::make_unique<TServeurHttp>(reseau, contexte.travail);
+  auto http = std::make_unique<TServeurHttp>(reseau, contexte.travail, LimitesFront());
   TListesSessions& sessions = http->Sessions();
   // The members' web space, with the payment notification and the documents, and the contact form.
   // Both take log-ins by personal code: one count of failures for the two.
