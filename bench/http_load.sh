@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Loads the HTTP front with wrk on loopback and compares one static file with nginx serving the
-# same bytes on the same machine in the same run.
+# Loads the HTTP front with wrk on loopback and compares its file answers with nginx serving the
+# same bytes on the same machine in the same run: a bundle file plain and deflated (nginx sends our
+# deflated bytes with the same Content-Encoding), a 304 to a conditional request (each server's
+# own Last-Modified) and a working-folder file. Each pair runs back to back, ours first.
 #
 #   bench/http_load.sh [--fixture] [BUILD_DIR]
 #
@@ -9,6 +11,8 @@
 # without a database, with an echo kiosk session. BUILD_DIR defaults to build-release (the demo's
 # programs), or to build (scripts/test's, which holds the test programs) with --fixture.
 # BENCH_DUREE (10s), BENCH_CONNEXIONS (64) and BENCH_THREADS (2) tune wrk.
+# Besides its table it prints one "RESULTAT<TAB>scenario<TAB>ours<TAB>reference<TAB>unit<TAB>goal"
+# line per scenario for bench/run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -54,8 +58,9 @@ attendre_port() {  # port, what
 # --- the server under test --------------------------------------------------------------------
 if [ "$fixture" -eq 1 ]; then
   port=$(port_libre)
-  mkdir -p "$travail/travail"
-  "$build/tests/http/http_bench_server" "$port" "$travail/travail" >"$travail/serveur.log" 2>&1 &
+  dossier_travail="$travail/travail"
+  mkdir -p "$dossier_travail"
+  "$build/tests/http/http_bench_server" "$port" "$dossier_travail" >"$travail/serveur.log" 2>&1 &
   pids+=($!)
   quoi="http_bench_server (no database)"
 else
@@ -65,7 +70,8 @@ else
     echo "http_load: the demo database could not be made; --fixture runs without one" >&2
     exit 1
   fi
-  mkdir -p "$travail/tmp"
+  dossier_travail="$travail/tmp"
+  mkdir -p "$dossier_travail"
   cat >"$travail/brenkKR4.conf" <<CONF
 [Configuration]
 Defaut=0
@@ -83,12 +89,27 @@ fi
 attendre_port "$port" "$quoi"
 
 fichier=/APPLICATION/BORNE/common/styles.css
+# The web space answers conditional requests by the bundles' date.
+fichier_304=/APPLICATION/SERVEURWEB/common/styles.css
 chrome="Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36"
+# A picture exported to the working folder, as the applications fetch them by path.
+photo=/bench-photo.jpg
+head -c 24000 /dev/urandom >"$dossier_travail$photo"
 
-# --- nginx with the same file -------------------------------------------------------------------
+# --- nginx with the same bytes ------------------------------------------------------------------
 port_nginx=$(port_libre)
-mkdir -p "$travail/www$(dirname "$fichier")" "$travail/nginx"
+mkdir -p "$travail/www$(dirname "$fichier")" "$travail/www/deflate" "$travail/nginx"
 curl -sf "http://127.0.0.1:$port$fichier" -o "$travail/www$fichier"
+curl -sf -H "User-Agent: $chrome" "http://127.0.0.1:$port$fichier" -o "$travail/www/deflate/styles.css"
+photo_ok=0
+if curl -sf "http://127.0.0.1:$port$photo" -o "$travail/www$photo" && cmp -s "$dossier_travail$photo" "$travail/www$photo"; then
+  photo_ok=1
+fi
+entete() {  # url, header name, curl options...: the header's value in the answer
+  local url=$1 nom=$2
+  shift 2
+  curl -sf -o /dev/null -D - "$@" "$url" | tr -d '\r' | awk -v n="$nom" 'BEGIN { IGNORECASE = 1 } index(tolower($0), tolower(n) ":") == 1 { sub(/^[^:]*: */, ""); print }'
+}
 cat >"$travail/nginx/nginx.conf" <<CONF
 daemon off;
 user root;
@@ -100,7 +121,7 @@ http {
   access_log off;
   sendfile on;
   keepalive_requests 1000000;
-  types { text/css css; }
+  types { text/css css; image/jpeg jpg; }
   client_body_temp_path $travail/nginx/body;
   proxy_temp_path $travail/nginx/proxy;
   fastcgi_temp_path $travail/nginx/fastcgi;
@@ -109,6 +130,7 @@ http {
   server {
     listen 127.0.0.1:$port_nginx;
     root $travail/www;
+    location /deflate/ { add_header Content-Encoding deflate; }
   }
 }
 CONF
@@ -129,23 +151,60 @@ mesurer() {
     END { printf "%s %s %s %s %s\n", rps, p50, p90, p99, (autres == "" ? 0 : autres) }' <<<"$sortie"
 }
 
-printf '\nHTTP front: %s, wrk -t%s -c%s -d%s on loopback, %s cores\n\n' "$quoi" "$threads" "$connexions" "$duree" "$(nproc)"
+printf '\nHTTP front: %s, wrk -t%s -c%s -d%s on loopback, %s cores, load %s\n\n' "$quoi" "$threads" "$connexions" "$duree" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-44s %12s %9s %9s %9s %9s\n' "scenario" "requests/s" "p50" "p90" "p99" "non-2xx"
 ligne() { printf '%-44s %12s %9s %9s %9s %9s\n' "$1" $2; }
+rps() { echo "$1" | cut -d' ' -f1; }
+resultats=()
+resultat() {  # scenario, ours, reference, goal
+  resultats+=("$(printf 'RESULTAT\t%s\t%s\t%s\treq/s\t%s' "$1" "$(rps "$2")" "${3:+$(rps "$3")}" "$4")")
+}
+# ours, then nginx on the same bytes: "label" "scenario" wrk arguments for ours -- for nginx
+paire() {
+  local libelle=$1 scenario=$2 a=() b=()
+  shift 2
+  while [ "$1" != "--" ]; do a+=("$1"); shift; done
+  shift
+  b=("$@")
+  local r_a r_b
+  r_a=$(mesurer "${a[@]}"); ligne "$libelle" "$r_a"
+  r_b=$(mesurer "${b[@]}"); ligne "nginx, same bytes" "$r_b"
+  printf '%-44s %12s\n' "  ours / nginx" "$(awk -v a="$(rps "$r_a")" -v b="$(rps "$r_b")" 'BEGIN { printf "%.2f", a / b }')"
+  resultat "$scenario" "$r_a" "$r_b" "ratio>=0.9"
+}
 
 json_attendu=$(curl -s -X POST -H 'Content-Type: application/json' -d '{"type":30001,"idSession":"BENCH"}' "http://127.0.0.1:$port/json")
+taille() { stat -c %s "$1"; }
+ims_ours=$(entete "http://127.0.0.1:$port$fichier_304" Last-Modified)
+ims_nginx=$(entete "http://127.0.0.1:$port_nginx$fichier" Last-Modified)
 
+paire "bundle file, plain ($(taille "$travail/www$fichier") bytes)" "bundle file, plain vs nginx" \
+  "http://127.0.0.1:$port$fichier" -- "http://127.0.0.1:$port_nginx$fichier"
+paire "bundle file, deflate ($(taille "$travail/www/deflate/styles.css") bytes, Chrome)" "bundle file, deflate vs nginx" \
+  -H "User-Agent: $chrome" "http://127.0.0.1:$port$fichier" -- \
+  -H "User-Agent: $chrome" "http://127.0.0.1:$port_nginx/deflate/styles.css"
+paire "bundle file, 304 (If-Modified-Since)" "bundle file, 304 vs nginx" \
+  -H "If-Modified-Since: $ims_ours" "http://127.0.0.1:$port$fichier_304" -- \
+  -H "If-Modified-Since: $ims_nginx" "http://127.0.0.1:$port_nginx$fichier"
+if [ "$photo_ok" -eq 1 ]; then
+  paire "working-folder file ($(taille "$travail/www$photo") bytes)" "working-folder file vs nginx" \
+    "http://127.0.0.1:$port$photo" -- "http://127.0.0.1:$port_nginx$photo"
+else
+  echo "(the working-folder file is not served by this server: scenario left out)"
+fi
 r_produit=$(mesurer "http://127.0.0.1:$port/");                                    ligne "product answer (GET /)" "$r_produit"
-r_fichier=$(mesurer "http://127.0.0.1:$port$fichier");                             ligne "bundle file, plain ($(stat -c %s "$travail/www$fichier") bytes)" "$r_fichier"
-r_deflate=$(mesurer -H "User-Agent: $chrome" "http://127.0.0.1:$port$fichier");    ligne "bundle file, deflate (Chrome)" "$r_deflate"
+resultat "product answer (GET /)" "$r_produit" "" "-"
 r_404=$(mesurer "http://127.0.0.1:$port/absent");                                  ligne "not found (GET /absent)" "$r_404"
+resultat "not found (GET /absent)" "$r_404" "" "-"
 r_json=$(mesurer -s "$root/bench/json_command.lua" "http://127.0.0.1:$port/json"); ligne "JSON command 30001 (kiosk session)" "$r_json"
-r_nginx=$(mesurer "http://127.0.0.1:$port_nginx$fichier");                         ligne "nginx, same file, plain" "$r_nginx"
+resultat "JSON command 30001 (kiosk session)" "$r_json" "" "-"
 
-rps() { echo "$1" | cut -d' ' -f1; }
-printf '\nvaldrix / nginx on the same file: %s\n' \
-  "$(awk -v a="$(rps "$r_fichier")" -v b="$(rps "$r_nginx")" 'BEGIN { printf "%.2f", a / b }')"
 printf 'JSON command answer: %s\n' "$json_attendu"
 case "$json_attendu" in
   *'"idErreur":116'*) echo "(116: no kiosk application is registered in this build; the command stops at the front)" ;;
 esac
+echo
+for r in "${resultats[@]}"; do
+  # A missing reference reads "-".
+  awk -F'\t' -v OFS='\t' '{ if ($4 == "") $4 = "-"; print }' <<<"$r"
+done

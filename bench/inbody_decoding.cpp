@@ -35,5 +35,7 @@ int main(int argc, char** argv) {
   std::printf("inbody_decoding: %d frames of %zu bytes (InBody 770, 47 measurements; check %.0f)\n", nombre,
               trame.size(), controle);
   std::printf("median %.1f us, 99th percentile %.1f us\n", rang(0.5), rang(0.99));
+  std::printf("RESULTAT\tInBody 770 frame decoding: median\t%.1f\t-\tus\t-\n", rang(0.5));
+  std::printf("RESULTAT\tInBody 770 frame decoding: p99\t%.1f\t-\tus\t-\n", rang(0.99));
   return 0;
 }

@@ -40,6 +40,7 @@ void Mesurer(const char* nom, const TEtat& etat, int nombre, const std::filesyst
   const auto rang = [&](double q) { return durees[static_cast<std::size_t>(q * static_cast<double>(durees.size() - 1))]; };
   std::printf("%-26s %4d renderings: median %6.2f ms, 95th percentile %6.2f ms, %7ju bytes\n", nom, nombre,
               rang(0.5), rang(0.95), static_cast<std::uintmax_t>(std::filesystem::file_size(fichier)));
+  std::printf("RESULTAT\tPDF %s: median\t%.2f\t-\tms\t-\n", nom, rang(0.5));
 }
 
 }  // namespace

@@ -159,6 +159,8 @@ int main(int argc, char** argv) {
                 moteur.parSeconde, moteur.p50, moteur.p99, brut.parSeconde, brut.p50, brut.p99,
                 brut.parSeconde / moteur.parSeconde,
                 moteur.echecs + brut.echecs > 0 ? "  (failures: see the error log)" : "");
+    std::printf("RESULTAT\tsale recorded, %d threads, engine vs raw inserts\t%.1f\t%.1f\tsales/s\t-\n", fils,
+                moteur.parSeconde, brut.parSeconde);
   }
   if (auto pool = DefinirDefinitionBrenk(nullptr)) pool->Fermer();
   return 0;

@@ -63,6 +63,7 @@ void Mesurer(const char* nom, int nombre, const std::function<TEnr_ReponseFoncti
   std::sort(durees.begin(), durees.end());
   std::printf("%s: %d calls, %zu bytes each: median %.1f ms, worst %.1f ms\n", nom, nombre, octets,
               durees[durees.size() / 2], durees.back());
+  std::printf("RESULTAT\t%s: median\t%.1f\t-\tms\t-\n", nom, durees[durees.size() / 2]);
 }
 
 }  // namespace
