@@ -138,11 +138,18 @@ void Ecrire(const fs::path& fichier, const std::string& octets) {
       std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + "." +
       std::to_string(compteur++) + ".tmp";
   {
+    errno = 0;
     std::ofstream sortie(provisoire, std::ios::binary | std::ios::trunc);
-    if (!sortie) return;
-    sortie.write(octets.data(), static_cast<std::streamsize>(octets.size()));
     if (!sortie) {
-      sortie.close();
+      SignalerEchecEcriture(LieuEcriture::DossierTravail, fichier.parent_path(), errno);
+      return;
+    }
+    sortie.write(octets.data(), static_cast<std::streamsize>(octets.size()));
+    // A full disk may show only when the last bytes leave the buffer: a picture cut short
+    // must never take the name a browser asks for.
+    sortie.close();
+    if (sortie.fail()) {
+      SignalerEchecEcriture(LieuEcriture::DossierTravail, fichier.parent_path(), errno);
       std::error_code ec;
       fs::remove(provisoire, ec);
       return;
@@ -150,7 +157,12 @@ void Ecrire(const fs::path& fichier, const std::string& octets) {
   }
   std::error_code ec;
   fs::rename(provisoire, fichier, ec);
-  if (ec) fs::remove(provisoire, ec);
+  if (ec) {
+    SignalerEchecEcriture(LieuEcriture::DossierTravail, fichier.parent_path(), ec.value());
+    fs::remove(provisoire, ec);
+    return;
+  }
+  SignalerReussiteEcriture(LieuEcriture::DossierTravail);
 }
 
 std::string ExtensionNormale(std::string_view extension) {

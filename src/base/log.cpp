@@ -2,12 +2,15 @@
 
 #include "base/paths.hpp"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <system_error>
 
 namespace valdrix {
 namespace {
@@ -54,6 +57,12 @@ std::string& NomProgramme() {
   return nom;
 }
 
+std::atomic<bool>& EnPanne(LieuEcriture lieu) {
+  static std::atomic<bool> journal{false};
+  static std::atomic<bool> travail{false};
+  return lieu == LieuEcriture::JournalErreurs ? journal : travail;
+}
+
 }  // namespace
 
 std::string HeureConsole(std::chrono::system_clock::time_point t) { return Heure(t, '.'); }
@@ -88,16 +97,47 @@ void DefinirNomProgrammeLog(std::string nom) {
   NomProgramme() = std::move(nom);
 }
 
+void SignalerEchecEcriture(LieuEcriture lieu, const std::filesystem::path& chemin, int erreur) noexcept {
+  try {
+    if (EnPanne(lieu).exchange(true)) return;
+    const std::string raison =
+        erreur != 0 ? std::error_code(erreur, std::generic_category()).message() : "écriture refusée";
+    std::string ligne = HeureConsole(std::chrono::system_clock::now());
+    ligne += lieu == LieuEcriture::JournalErreurs ? ": Journal d'erreurs: " : ": Dossier de travail: ";
+    ligne += "écriture impossible dans " + chemin.string() + " (" + raison + ")";
+    std::lock_guard lock(VerrouConsole());
+    if (Sortie()) Sortie()(ligne);
+    std::cerr << ligne << std::endl;
+  } catch (...) {
+    // Saying it is all that can be done; a failure to say it changes nothing for the caller.
+  }
+}
+
+void SignalerReussiteEcriture(LieuEcriture lieu) noexcept { EnPanne(lieu).store(false); }
+
 void EcrireFichierLog(std::string_view texte) noexcept {
+  std::filesystem::path fichier;
+  int erreur = 0;
+  bool ecrit = false;
   try {
     const auto maintenant = std::chrono::system_clock::now();
     std::lock_guard lock(VerrouFichier());
-    const std::filesystem::path fichier =
-        DossierTempSysteme() / NomFichierLog(maintenant, NomProgramme());
+    fichier = DossierTempSysteme() / NomFichierLog(maintenant, NomProgramme());
+    errno = 0;
     std::ofstream sortie(fichier, std::ios::app | std::ios::binary);
     sortie << HeureFichier(maintenant) << ">>" << texte << "\r\n";
+    // A full disk shows only when the line leaves the buffer.
+    sortie.close();
+    erreur = errno;
+    ecrit = !sortie.fail();
   } catch (...) {
-    // The error log is the last resort: there is nowhere left to report its own failure.
+    erreur = errno;
+  }
+  // Said outside the file lock, so that the two logs' locks are never held together.
+  if (ecrit) {
+    SignalerReussiteEcriture(LieuEcriture::JournalErreurs);
+  } else {
+    SignalerEchecEcriture(LieuEcriture::JournalErreurs, fichier, erreur);
   }
 }
 

@@ -3,6 +3,7 @@
 // log file (what support reads afterwards).
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,13 @@ void Log(std::string_view sToLog);
 
 // Appends "hh:nn:ss:zzz>><text>\r\n" to "<TEMP>/Log - <yymmdd>- valdrix.txt". Never throws.
 void EcrireFichierLog(std::string_view texte) noexcept;
+
+// The folders the server writes into on its own. A write that fails there is said once, on
+// standard error and in the console log, with the reason; it is said again only after a write
+// there has succeeded in between, so a full disk does not print one line per request.
+enum class LieuEcriture { JournalErreurs, DossierTravail };
+void SignalerEchecEcriture(LieuEcriture lieu, const std::filesystem::path& chemin, int erreur) noexcept;
+void SignalerReussiteEcriture(LieuEcriture lieu) noexcept;
 
 // Name of the program as it appears in the error log file name ("valdrix" for the server).
 void DefinirNomProgrammeLog(std::string nom);

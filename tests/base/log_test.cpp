@@ -72,5 +72,24 @@ TEST(Journaux, AnUnwritableFolderLosesTheLineAndTheNextOneStillArrives) {
   EXPECT_NE(contenu.find(">>ligne suivante\r\n"), std::string::npos) << contenu;
 }
 
+TEST(Journaux, AFailingErrorLogIsSaidOnceUntilItIsWrittenAgain) {
+  test::DossierTest dossier;
+  const auto fichierSimple = dossier.Ecrire("pas-un-dossier", "x");
+  std::vector<std::string> dites;
+  InstallerSortieConsole([&](const std::string& l) { dites.push_back(l); });
+  const auto ecrire = [](const std::filesystem::path& temp, int fois) {
+    test::VariableEnvironnement variable("TEMP", temp.string());
+    for (int i = 0; i < fois; ++i) EcrireFichierLog("ligne " + std::to_string(i));
+  };
+  ecrire(fichierSimple, 3);
+  ASSERT_EQ(dites.size(), 1u);
+  EXPECT_NE(dites[0].find("Journal d'erreurs: écriture impossible dans " + fichierSimple.string()), std::string::npos)
+      << dites[0];
+  ecrire(dossier.Chemin(), 1);
+  ecrire(fichierSimple, 2);
+  InstallerSortieConsole(nullptr);
+  EXPECT_EQ(dites.size(), 2u);
+}
+
 }  // namespace
 }  // namespace valdrix

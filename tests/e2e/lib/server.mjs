@@ -80,7 +80,8 @@ function createDatabase(name) {
 // lines to sections of brenkKR4.conf ({ Valdrix: ['Key=value'], Serveur0: [...] }); `args` and
 // `env` are added to the program's command line and environment. With "--console" the log goes
 // to the console's window, not to the standard output: the server is ready when its port answers.
-export async function startValdrix({ name = 'e2e', prepare, settings = {}, args = [], env = {} } = {}) {
+// `readyText`: the log text that tells the start is over, when it is not the HTTP server's.
+export async function startValdrix({ name = 'e2e', prepare, settings = {}, args = [], env = {}, readyText = 'Serveur VALDRIX démarré sur le port' } = {}) {
   const database = createDatabase(name);
   const port = await freePort();
   runSql(database, [`UPDATE VALDRIX SET VLDR_PORT = ${port}`]);
@@ -108,7 +109,7 @@ export async function startValdrix({ name = 'e2e', prepare, settings = {}, args 
     const timer = setTimeout(() => ko(new Error(`valdrix did not start:\n${output}`)), 60000);
     const withConsole = args.includes('--console');
     const check = async () => {
-      if (withConsole ? await answers(port) : output.includes('Serveur VALDRIX démarré sur le port')) { clearTimeout(timer); ok(); }
+      if (withConsole ? await answers(port) : output.includes(readyText)) { clearTimeout(timer); ok(); }
       else if (child.exitCode !== null) { clearTimeout(timer); ko(new Error(`valdrix ended:\n${output}`)); }
       else setTimeout(check, 50);
     };
@@ -117,6 +118,7 @@ export async function startValdrix({ name = 'e2e', prepare, settings = {}, args 
 
   return {
     port,
+    pid: child.pid,
     baseUrl: `http://127.0.0.1:${port}`,
     database,
     folder,
