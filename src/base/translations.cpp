@@ -86,6 +86,15 @@ bool EstUtf8(std::string_view s) {
       if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80)
         return false;
     }
+    // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are no UTF-8: the JSON
+    // writer refuses them, so such a file is read as Windows-1252 like any other non-UTF-8 one.
+    if (suite >= 2) {
+      const auto s1 = static_cast<unsigned char>(s[i + 1]);
+      if ((c == 0xE0 && s1 < 0xA0) || (c == 0xED && s1 > 0x9F) || (c == 0xF0 && s1 < 0x90) ||
+          (c == 0xF4 && s1 > 0x8F)) {
+        return false;
+      }
+    }
     i += static_cast<std::size_t>(suite) + 1;
   }
   return true;

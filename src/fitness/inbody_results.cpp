@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cmath>
 
 namespace valdrix {
 
@@ -79,7 +80,9 @@ double ValeurChampInBody(std::string_view champ) {
   if (champ.empty()) return 0;
   double valeur = 0;
   const auto [fin, erreur] = std::from_chars(champ.data(), champ.data() + champ.size(), valeur);
-  if (erreur != std::errc() || fin != champ.data() + champ.size()) return 0;
+  // "nan" and "inf" read as numbers, but the analyser sends digits only: such a field is noise,
+  // and a NaN stored as a measurement would spoil the member's curves.
+  if (erreur != std::errc() || fin != champ.data() + champ.size() || !std::isfinite(valeur)) return 0;
   return valeur;
 }
 

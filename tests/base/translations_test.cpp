@@ -3,6 +3,10 @@
 #include "support/test_folder.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <utility>
 
 namespace valdrix {
 namespace {
@@ -88,6 +92,23 @@ TEST_F(ChargementLangue, Windows1252FilesAreConverted) {
   const TTraductions t = Charger("header\n200=Arr\xeater \x80\n");
   EXPECT_EQ(t[200], "Arrêter €");
   EXPECT_EQ(Charger("header\n200=Arrêter\n")[200], "Arrêter");
+}
+
+// Byte runs shaped like UTF-8 that are not: the file is read as Windows-1252, so every text can
+// still be written as JSON.
+TEST(VersUtf8, SequencesThatAreNotUtf8AreReadAsWindows1252) {
+  const std::pair<std::string, std::string> cas[] = {
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},            // a UTF-16 surrogate
+      {"\xE0\x80\xAF", "\xC3\xA0\xE2\x82\xAC\xC2\xAF"},            // overlong "/"
+      {"\xF0\x8F\xBF\xBF", "\xC3\xB0\xEF\xBF\xBD\xC2\xBF\xC2\xBF"},  // overlong U+FFFF
+      {"\xF4\x90\x80\x80", "\xC3\xB4\xEF\xBF\xBD\xE2\x82\xAC\xE2\x82\xAC"},  // past U+10FFFF
+      {"\xED\x9F\xBF \xF4\x8F\xBF\xBF \xE0\xA0\x80", "\xED\x9F\xBF \xF4\x8F\xBF\xBF \xE0\xA0\x80"},  // UTF-8
+  };
+  for (const auto& [octets, attendu] : cas) {
+    const std::string texte = VersUtf8(octets);
+    EXPECT_EQ(texte, attendu);
+    EXPECT_NO_THROW(nlohmann::json(texte).dump()) << texte;
+  }
 }
 
 TEST_F(ChargementLangue, BinaryFileNeverStopsTheLoad) {

@@ -89,6 +89,8 @@ TEST(ResultatsInBody, FieldsReadWithAPointWhateverTheLocale) {
   const std::vector<std::pair<std::string, double>> cas{
       {"72.5", 72.5}, {"0", 0}, {"-1.25", -1.25}, {" 12 ", 12}, {"+3", 3},
       {"72,5", 0},    {"", 0},  {"d12", 0},       {"1.2.3", 0}, {"abc", 0},
+      // Words the number reader knows but a measurement never is.
+      {"nan", 0},     {"-NaN", 0}, {"inf", 0},     {"-infinity", 0}, {"1e999", 0},
   };
   for (const auto& [champ, valeur] : cas) EXPECT_EQ(ValeurChampInBody(champ), valeur) << champ;
   std::locale::global(avant);
