@@ -335,7 +335,8 @@ TEST_F(BundlesHttp, WebSpaceKeepsTheBuildInTheCookieSession) {
 }
 
 TEST(SessionsCookies, ValueKeptUntilExpiry) {
-  SessionsCookies cookies(std::chrono::milliseconds(50), 3);
+  // Long enough that a loaded machine (a sanitizer build, say) does not expire it mid-test.
+  SessionsCookies cookies(std::chrono::minutes(1), 3);
   TRequeteHttp requete;
   TReponseHttp reponse;
   cookies.DefinirSiAbsente(requete, reponse, "build", "7");
