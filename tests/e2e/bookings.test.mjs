@@ -110,7 +110,9 @@ describe('classes and coaches at the kiosk', () => {
     const days = await page.$$eval('#jours-planning button.jour', (els) => els.map((el) => ({
       libelle: el.querySelector('.libelle').textContent, nombre: el.querySelector('.nombre').textContent, pressed: el.getAttribute('aria-pressed'),
     })));
-    assert.ok(days.length >= 7, `${days.length} days`);
+    // The demo's week of classes; late in the evening today's last class has begun and today
+    // is no longer offered.
+    assert.ok(days.length >= 6, `${days.length} days`);
     assert.equal(days[0].pressed, 'true');
     for (const d of days) assert.match(d.nombre, /^\d+ cours$/);
     assert.equal(await page.textContent('#activites-planning button.activite[aria-pressed="true"] span:first-child'), 'Toutes');
