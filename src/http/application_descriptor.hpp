@@ -105,6 +105,10 @@ struct DescripteurApplication {
   int iPortBase = 0;                 // push ports: base + number of slots; 0 for none
   bool bOuvrirCanal = false;         // `InitialiserSocket` right after creation
   bool bPurgerInactives = false;     // sessions idle for 30 minutes are freed
+  // Anyone may make a session of a list found by identifier, one per request; past this many
+  // the least recently used of those holding nobody go first (`ListeSessions::Alleger`). 0: no
+  // limit.
+  int iSessionsSansMembreMax = 0;
   // The devices of the club's own network only (kiosk, turnstile, TV): their commands, the files
   // that make their sessions and their push ports refuse every other caller, and their lists are
   // capped (`iSessionsMax` of the configuration).

@@ -206,6 +206,49 @@ int ListeSessions::Liberer(bool inactivesSeulement, DateHeure maintenant,
   return static_cast<int>(liberees.size());
 }
 
+int ListeSessions::Alleger(int iMax, std::string_view sLibelle) {
+  if (iMax <= 0) return 0;
+  std::vector<std::pair<int, std::shared_ptr<SessionTenue>>> candidates;
+  std::size_t vivantes = 0;
+  {
+    std::lock_guard verrou(verrou_);
+    vivantes = static_cast<std::size_t>(std::count_if(slots_.begin(), slots_.end(), [](const auto& s) { return s != nullptr; }));
+    if (vivantes < static_cast<std::size_t>(iMax)) return 0;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+      if (slots_[i]) candidates.emplace_back(static_cast<int>(i), slots_[i]);
+    }
+  }
+  const std::size_t garder = static_cast<std::size_t>(iMax - std::max(1, iMax / 10));
+  const std::size_t enTrop = vivantes > garder ? vivantes - garder : 0;
+  std::erase_if(candidates, [](const auto& c) {
+    bool sansMembre = false;
+    const bool libre = c.second->EssayerAppeler([&](ISessionApplication& objet) { sansMembre = objet.SansMembre(); });
+    return !libre || !sansMembre;
+  });
+  std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
+    const double da = a.second->DerniereCommande().Jours();
+    const double db = b.second->DerniereCommande().Jours();
+    return da != db ? da < db : a.first < b.first;
+  });
+  if (candidates.size() > enTrop) candidates.resize(enTrop);
+  int liberees = 0;
+  {
+    std::lock_guard verrou(verrou_);
+    for (const auto& [slot, session] : candidates) {
+      auto& s = slots_[static_cast<std::size_t>(slot)];
+      if (s != session) continue;
+      s.reset();
+      ++liberees;
+    }
+  }
+  // The objects end here, outside the lock, with `candidates`.
+  if (liberees > 0) {
+    Log(std::string(sLibelle) + ": " + std::to_string(liberees) + " sessions sans membre libérées, les moins récentes (" +
+        std::to_string(vivantes) + " ouvertes)");
+  }
+  return liberees;
+}
+
 void ListeSessions::PourChaque(const std::function<void(int, SessionTenue&)>& f) const {
   std::vector<std::pair<int, std::shared_ptr<SessionTenue>>> vivantes;
   {
@@ -340,6 +383,7 @@ int TListesSessions::TrouverParIdentifiant(const DescripteurApplication& d, cons
     if (slot >= 0) return slot;
   }
   if (!d.fabrique) return -1;
+  liste.Alleger(d.iSessionsSansMembreMax, d.sLibelle);
   // No search by address: a new browser tab of the form is a new registration.
   return liste.ChercherOuCreer("", [&](int slot) {
     ContexteSession ctx;

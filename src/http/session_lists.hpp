@@ -54,6 +54,9 @@ class ISessionApplication {
 
   // What the session's push channel last saw; sessions without one have none.
   virtual ActivitePoussee Poussee() const { return {}; }
+
+  // Nobody is logged in here: the session may go when its list holds too many (`Alleger`).
+  virtual bool SansMembre() const { return false; }
 };
 
 // A session in its slot: the object, the identifier it is found by (fixed when it is placed),
@@ -71,6 +74,14 @@ class SessionTenue : public std::enable_shared_from_this<SessionTenue> {
   decltype(auto) Appeler(F&& f) {
     std::lock_guard verrou(verrou_);
     return f(*objet_);
+  }
+  // As `Appeler` while no request runs in the session; false, without calling, otherwise.
+  template <class F>
+  bool EssayerAppeler(F&& f) {
+    std::unique_lock verrou(verrou_, std::try_to_lock);
+    if (!verrou.owns_lock()) return false;
+    f(*objet_);
+    return true;
   }
 
   // The object, for the application that made it (its routes know its class).
@@ -124,6 +135,11 @@ class ListeSessions {
   // session is shown to `surLiberee` first. The number of sessions freed.
   int Liberer(bool inactivesSeulement, DateHeure maintenant = DateHeure::Maintenant(),
               const std::function<void(int slot, const SessionTenue&)>& surLiberee = nullptr);
+  // With `iMax` sessions live or more (0: no limit), frees sessions that hold nobody
+  // (`SansMembre`), least recently used first, down to nine tenths of `iMax`, so that the next
+  // tenth is made without another round; sessions answering a request stay. One console line
+  // under `sLibelle` says how many went. The number freed.
+  int Alleger(int iMax, std::string_view sLibelle);
   // Calls `f(slot, session)` for every live session, outside the list's lock.
   void PourChaque(const std::function<void(int, SessionTenue&)>& f) const;
 

@@ -56,6 +56,7 @@ DescripteurApplication DescripteurFicheContact(std::shared_ptr<const TReglagesSe
   reglages = Reglages(std::move(reglages));
   protections = Protections(std::move(protections));
   DescripteurApplication d = DescripteurDeBase(Application::Abonnement);
+  d.iSessionsSansMembreMax = reglages->iSessionsSansMembreMax;
   d.fabrique = [reglages, protections](const ContexteSession& ctx) {
     auto web = std::make_shared<TServeurWeb>(reglages, protections);
     web->SessionActive.iIndiceServeurWeb = ctx.iSlot;

@@ -38,6 +38,10 @@ TServeurWeb::TServeurWeb(std::shared_ptr<const TReglagesServeurWeb> reglages,
 
 TServeurWeb::~TServeurWeb() = default;
 
+bool TServeurWeb::SansMembre() const {
+  return unClient.idClient == -1 && SessionActive.idClient <= 0 && SessionActive.idEmploye <= 0;
+}
+
 std::int32_t TServeurWeb::CodeCentre() const { return ConfigInterface().iCodeCentre; }
 
 std::string TServeurWeb::NomCentre() const {

@@ -37,6 +37,8 @@ class TServeurWeb final : public ISessionApplication {
 
   void TraiterRequete(const TRequeteHttp& ARequestInfo, TReponseHttp& AResponseInfo,
                       const TCommandeRecue& commande) override;
+  // Never logged in, or logged out: what it keeps comes back from the stored row, if anything.
+  bool SansMembre() const override;
 
   // A payment recorded elsewhere made `idClient`, registered on the web, a member: the person
   // logged in here, if it is that one, is a member from now on.

@@ -46,6 +46,7 @@ int GetIndiceSessionServeurWEB(ListeSessions& liste, const std::string& idSessio
     const int slot = liste.Chercher(idSession);
     if (slot >= 0) return slot;
   }
+  liste.Alleger(reglages->iSessionsSansMembreMax, "Serveur WEB");
   std::shared_ptr<TServeurWeb> web = idSession.empty() ? nullptr : Restaurer(idSession, reglages, protections);
   const bool restauree = web != nullptr;
   if (!web) {

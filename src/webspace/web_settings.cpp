@@ -6,6 +6,7 @@
 #include "base/paths.hpp"
 #include "webspace/paybox_signature.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace valdrix {
@@ -23,6 +24,8 @@ TReglagesServeurWeb LireReglagesServeurWeb(const std::filesystem::path& dossier)
           std::string(Rogner(ini.Texte("Valdrix", "PayboxPageProduction", r.sPagePaiementProduction)));
       r.sPagePaiementPreproduction =
           std::string(Rogner(ini.Texte("Valdrix", "PayboxPagePreproduction", r.sPagePaiementPreproduction)));
+      r.iSessionsSansMembreMax = static_cast<int>(std::clamp(
+          ini.Entier("Valdrix", "ServeurWebSessionsSansMembre", r.iSessionsSansMembreMax), 0LL, 1'000'000'000LL));
       const std::string cle(Rogner(ini.Texte("Valdrix", "PayboxClePublique", "")));
       if (!cle.empty()) r.sClePubliquePasserelle = LireClePubliquePasserelle(dossier / cle).value_or("");
     } catch (const std::exception& e) {

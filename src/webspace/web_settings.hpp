@@ -26,6 +26,10 @@ struct TReglagesServeurWeb {
   // The gateway's RSA public key as PEM text. Unset (empty) unless the club installs the key:
   // every payment notification is refused then, since none can be shown to be the gateway's.
   std::string sClePubliquePasserelle;
+  // Web-space and contact-form sessions in which nobody is logged in, per list, before the least
+  // recently used go (each is made by one request from anywhere and would otherwise stay for
+  // half an hour); 0: no limit.
+  int iSessionsSansMembreMax = 2000;
 };
 
 // Reads "brenkKR4.conf" of `dossier`; a missing file or key keeps the default. Never throws:

@@ -296,5 +296,66 @@ TEST_F(SessionsWeb, ContactFormSessionsAreTheirOwn) {
   EXPECT_EQ(Http().Sessions().Liste(Application::Abonnement).NombreOccupes(), 1);
 }
 
+// Anyone may make a session with one request; a crowded list lets go of those that hold nobody,
+// least recently used first, and keeps the members'.
+TEST_F(SessionsWeb, PastTheLimitSessionsWithoutAMemberGoLeastRecentlyUsedFirst) {
+  Arreter();
+  reglages_->iSessionsSansMembreMax = 10;
+  Demarrer();
+  auto& liste = Http().Sessions().Liste(Application::ServeurWeb);
+  const auto present = [&](const std::string& id) { return liste.Chercher(id) >= 0; };
+
+  const std::string membre = Connecter("lea.martin@example.org", "1234");
+  const std::string sortie = Connecter("karim.dubois@example.org", "5678");
+  ASSERT_EQ(Commande({{"type", 20402}, {"idSession", sortie}})["idErreur"], 0);
+  std::vector<std::string> anonymes;
+  for (int i = 0; i < 8; ++i) anonymes.push_back(Commande({{"type", 21024}})["idSession"].get<std::string>());
+  EXPECT_EQ(liste.NombreOccupes(), 10);
+  // Used again: no longer among the oldest.
+  Commande({{"type", 21024}, {"idSession", anonymes[0]}});
+
+  // Two more: each time the list is full, one goes.
+  for (int i = 0; i < 2; ++i) anonymes.push_back(Commande({{"type", 21024}})["idSession"].get<std::string>());
+  EXPECT_EQ(liste.NombreOccupes(), 10);
+  EXPECT_FALSE(present(sortie));
+  EXPECT_FALSE(present(anonymes[1]));
+  EXPECT_TRUE(present(membre));
+  for (std::size_t i : {0u, 2u, 7u, 8u, 9u}) EXPECT_TRUE(present(anonymes[i])) << i;
+
+  // The member is still logged in; the logged-out session comes back from its row as nobody's;
+  // the one that never had a member is unknown and its browser gets a new one.
+  EXPECT_EQ(Commande({{"type", 21009}, {"idSession", membre}})["idClient"], 1000);
+  auto r = Commande({{"type", 21009}, {"idSession", sortie}});
+  EXPECT_EQ(r["idSession"], sortie);
+  EXPECT_EQ(r["idClient"], -1);
+  EXPECT_NE(Commande({{"type", 21010}, {"idSession", anonymes[1]}})["idSession"], anonymes[1]);
+  EXPECT_LE(liste.NombreOccupes(), 10);
+
+  // A list of members alone is never cut.
+  Arreter();
+  reglages_->iSessionsSansMembreMax = 2;
+  Demarrer();
+  const std::string lea = Connecter("lea.martin@example.org", "1234");
+  const std::string karim = Connecter("karim.dubois@example.org", "5678");
+  Commande({{"type", 21024}});
+  EXPECT_EQ(Http().Sessions().Liste(Application::ServeurWeb).NombreOccupes(), 3);
+  EXPECT_EQ(Commande({{"type", 21009}, {"idSession", lea}})["idClient"], 1000);
+  EXPECT_EQ(Commande({{"type", 21009}, {"idSession", karim}})["idClient"], 1001);
+}
+
+TEST_F(SessionsWeb, ContactFormSessionsAreCappedAlike) {
+  Arreter();
+  reglages_->iSessionsSansMembreMax = 5;
+  Demarrer();
+  std::vector<std::string> ids;
+  for (int i = 0; i < 12; ++i) {
+    ids.push_back(Commande({{"type", 21010}}, "/APPLICATION/ABONNEMENT/json")["idSession"].get<std::string>());
+  }
+  auto& liste = Http().Sessions().Liste(Application::Abonnement);
+  EXPECT_LE(liste.NombreOccupes(), 5);
+  EXPECT_GE(liste.Chercher(ids.back()), 0);
+  EXPECT_LT(liste.Chercher(ids.front()), 0);
+}
+
 }  // namespace
 }  // namespace valdrix
