@@ -22,7 +22,8 @@ TEnr_ReponseFonction TEP_AttributionFicheType(const RequeteTEP& requete, const T
     return std::pair{MembreDemande(p, contexte), p.Entier("idWorkout")};
   });
   if (!demande) return ErreurTEP(TEP_REQUETE_ILLISIBLE);
-  const auto [membre, fiche] = *demande;
+  const auto membre = demande->first;
+  const auto fiche = demande->second;
   const ordered_json sansFiche = {{"id", -1}};
   if (!MembreAccessible(membre, contexte) || fiche == -1) return {TEP_IDENTIFIANT, MembresJSON(sansFiche)};
   return ExecuterTEP(

@@ -227,7 +227,8 @@ TEnr_ReponseFonction TEP_Comparaison(const RequeteTEP& requete, const TContexteT
     return std::pair{p.Entier("testA"), p.Entier("testB")};
   });
   if (!tests) return ErreurTEP(TEP_REQUETE_ILLISIBLE);
-  const auto [testA, testB] = *tests;
+  const auto testA = tests->first;
+  const auto testB = tests->second;
   if (testA == -1 || testB == -1) return ErreurTEP(TEP_IDENTIFIANT);
   return ExecuterTEP("TEP_Comparaison", ModeTransaction::Lecture, [&](soci::session& sql) {
     // Both tests must be the caller's to see; the record compared is test A's member's.
