@@ -78,7 +78,7 @@ struct Bundles {
   std::unordered_map<const EntreeBundle*, FichierPrepare> prepares;
 };
 
-// Built at the first request, all at once, then only read: no lock on the way of a request.
+// Built once, all at once (at the server's start), then only read: no lock on the way of a request.
 const Bundles& LesBundles() {
   static const Bundles bundles = [] {
     Bundles b;
@@ -92,6 +92,12 @@ const Bundles& LesBundles() {
   }();
   return bundles;
 }
+
+}  // namespace
+
+void PreparerBundles() { LesBundles(); }
+
+namespace {
 
 const FichierPrepare& Prepare(const EntreeBundle& entree) { return LesBundles().prepares.at(&entree); }
 

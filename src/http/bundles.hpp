@@ -15,6 +15,10 @@ namespace valdrix {
 
 class SessionsCookies;
 
+// Every bundle file's answers (plain, deflated, 304) made now rather than at the first request,
+// which would otherwise wait for all of them. Later calls do nothing.
+void PreparerBundles();
+
 // The bundle entry whose path equals `chemin` ignoring case (the first one); null when none.
 const EntreeBundle* TrouverEntreeBundle(Application application, std::string_view chemin);
 

@@ -3,6 +3,7 @@
 #include "base/worker_pool.hpp"
 
 #include "base/log.hpp"
+#include "http/bundles.hpp"
 #include "http/cookie_sessions.hpp"
 #include "http/http_answers.hpp"
 #include "http/http_front.hpp"
@@ -452,6 +453,7 @@ TServeurHttp::~TServeurHttp() {
 
 void TServeurHttp::Activer(int port) {
   Desactiver();
+  PreparerBundles();
   std::weak_ptr<Etat> faible = etat_;
   auto ecoute = std::make_shared<TEcouteTcp>(etat_->reseau, "ServeurHttp", [faible](tcp::socket socket) {
     const auto etat = faible.lock();
