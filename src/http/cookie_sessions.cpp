@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace valdrix {
 
@@ -59,12 +62,18 @@ SessionsCookies::Session* SessionsCookies::Trouver(const std::string& id, Horlog
 
 void SessionsCookies::Purger(Horloge::time_point maintenant) {
   std::erase_if(sessions_, [&](const auto& s) { return maintenant - s.second.dernierUsage > expiration_; });
-  while (sessions_.size() >= maximum_) {
-    const auto ancienne = std::min_element(sessions_.begin(), sessions_.end(), [](const auto& a, const auto& b) {
-      return a.second.dernierUsage < b.second.dernierUsage;
-    });
-    sessions_.erase(ancienne);
-  }
+  if (sessions_.size() < maximum_) return;
+  // Full of live sessions (browsers that never send their cookie back): the least recently used
+  // tenth goes at once, so that the next tenth of new sessions costs no further pass.
+  const std::size_t garder = maximum_ - std::max<std::size_t>(1, maximum_ / 10);
+  std::vector<std::pair<Horloge::time_point, const std::string*>> parAge;
+  parAge.reserve(sessions_.size());
+  for (const auto& [id, session] : sessions_) parAge.emplace_back(session.dernierUsage, &id);
+  const auto fin = parAge.begin() + static_cast<std::ptrdiff_t>(sessions_.size() - garder);
+  std::nth_element(parAge.begin(), fin, parAge.end());
+  std::vector<std::string> parties;
+  for (auto it = parAge.begin(); it != fin; ++it) parties.push_back(*it->second);
+  for (const std::string& id : parties) sessions_.erase(id);
 }
 
 std::string SessionsCookies::Valeur(const TRequeteHttp& requete, const std::string& nom) {
