@@ -86,8 +86,10 @@ RouteApplication RouteFichiersEtVideos(
     const int slot = r.trouverSession(adresse, adresse);
     const std::string ext = ExtensionMajuscule(reste);
     if (ext == ".JPG" || ext == ".PDF" || ext == ".PNG" || ext == ".JPEG" || ext == ".BMP") {
-      const auto fichier = TrouverFichierTravail(NettoyerChemin(reste));
-      return fichier && ServirFichier(*fichier, TypeMimeFichier(*fichier), r.reponse);
+      auto fichier = OuvrirFichierTravail(NettoyerChemin(reste));
+      if (!fichier) return false;
+      ServirFichier(std::move(*fichier), TypeMimeFichier(reste), r.reponse);
+      return r.reponse.fichier.has_value();
     }
     if (ext == ".MP4" || ext == ".AVI") {
       const auto session = r.sessions.Obtenir(slot);

@@ -4,8 +4,16 @@
 #include "base/system.hpp"
 #include "http/http_answers.hpp"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <unordered_map>
 #include <utility>
 
@@ -39,25 +47,51 @@ std::optional<fs::path> DossierReel(const fs::path& dossier) {
   return connus.try_emplace(dossier.native(), std::move(reel)).first->second;
 }
 
+// `relatif` as a path below a folder: "\" read as "/", empty and "." segments dropped; nullopt
+// for ".." or NUL, which can only be meant to get out, and for no segment at all.
+std::optional<std::string> CheminSousDossier(std::string_view relatif) {
+  if (relatif.find('\0') != std::string_view::npos) return std::nullopt;
+  std::string chemin;
+  while (!relatif.empty()) {
+    const auto fin = relatif.find_first_of("/\\");
+    const std::string_view segment = relatif.substr(0, fin);
+    if (segment == "..") return std::nullopt;
+    if (!segment.empty() && segment != ".") {
+      if (!chemin.empty()) chemin += '/';
+      chemin += segment;
+    }
+    if (fin == std::string_view::npos) break;
+    relatif.remove_prefix(fin + 1);
+  }
+  if (chemin.empty()) return std::nullopt;
+  return chemin;
+}
+
+// Linux before 5.6 has no openat2: found out at the first call.
+std::atomic<bool> sansOpenat2{false};
+
+// -1 with errno set when the file cannot be opened below `dossier`.
+int OuvrirSous(const std::string& dossier, const std::string& chemin) {
+  // The folder is opened at each call, so that a folder made anew is seen at once.
+  const int base = ::open(dossier.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (base < 0) return -1;
+  open_how comment{};
+  comment.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // a FIFO must not hold the thread
+  comment.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  const int fd = static_cast<int>(::syscall(SYS_openat2, base, chemin.c_str(), &comment, sizeof comment));
+  const int erreur = errno;
+  ::close(base);
+  errno = erreur;
+  return fd;
+}
+
 }  // namespace
 
 std::optional<fs::path> FichierDansDossier(const fs::path& dossier, std::string_view relatif) {
-  if (dossier.empty() || relatif.empty()) return std::nullopt;
-  if (relatif.find('\0') != std::string_view::npos) return std::nullopt;
-  std::string r(relatif);
-  for (char& c : r) {
-    if (c == '\\') c = '/';
-  }
-  fs::path cible = dossier;
-  std::string_view reste = r;
-  while (!reste.empty()) {
-    const auto fin = reste.find('/');
-    const std::string_view segment = reste.substr(0, fin);
-    if (segment == "..") return std::nullopt;
-    if (!segment.empty() && segment != ".") cible /= std::string(segment);
-    if (fin == std::string_view::npos) break;
-    reste.remove_prefix(fin + 1);
-  }
+  if (dossier.empty()) return std::nullopt;
+  const auto chemin = CheminSousDossier(relatif);
+  if (!chemin) return std::nullopt;
+  const fs::path cible = dossier / *chemin;
   std::error_code ec;
   if (!fs::is_regular_file(cible, ec)) return std::nullopt;
   // A link inside the folder must not lead out of it.
@@ -70,6 +104,32 @@ std::optional<fs::path> FichierDansDossier(const fs::path& dossier, std::string_
   return reel;
 }
 
+FichierOuvert::~FichierOuvert() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<FichierOuvert> OuvrirFichierDansDossier(const std::string& dossier, std::string_view relatif) {
+  if (dossier.empty()) return std::nullopt;
+  const auto chemin = CheminSousDossier(relatif);
+  if (!chemin) return std::nullopt;
+  int fd = -1;
+  if (!sansOpenat2.load(std::memory_order_relaxed)) {
+    fd = OuvrirSous(dossier, *chemin);
+    if (fd < 0 && errno != ENOSYS) return std::nullopt;
+    if (fd < 0) sansOpenat2.store(true, std::memory_order_relaxed);
+  }
+  if (fd < 0) {
+    const auto trouve = FichierDansDossier(dossier, relatif);
+    if (!trouve) return std::nullopt;
+    fd = ::open(trouve->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+  }
+  FichierOuvert fichier(fd, 0);
+  struct stat etat {};
+  if (::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode)) return std::nullopt;
+  return FichierOuvert(fichier.Ceder(), static_cast<std::uint64_t>(etat.st_size));
+}
+
 std::string ExtensionMajuscule(std::string_view chemin) {
   const auto barre = chemin.find_last_of("/\\");
   const std::string_view nom = barre == std::string_view::npos ? chemin : chemin.substr(barre + 1);
@@ -78,7 +138,7 @@ std::string ExtensionMajuscule(std::string_view chemin) {
   return Majuscules(nom.substr(point));
 }
 
-std::string TypeMimeFichier(const fs::path& fichier) {
+std::string TypeMimeFichier(std::string_view chemin) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 24> TYPES{{
       {".JPG", "image/jpeg"},       {".JPEG", "image/jpeg"},     {".PNG", "image/png"},
       {".BMP", "image/bmp"},        {".GIF", "image/gif"},       {".WEBP", "image/webp"},
@@ -89,7 +149,7 @@ std::string TypeMimeFichier(const fs::path& fichier) {
       {".JS", "application/javascript"}, {".JSON", "application/json"}, {".XML", "text/xml"},
       {".CSV", "text/csv"},         {".ZIP", "application/zip"}, {".WOFF2", "font/woff2"},
   }};
-  const std::string ext = ExtensionMajuscule(fichier.string());
+  const std::string ext = ExtensionMajuscule(chemin);
   for (const auto& [e, type] : TYPES) {
     if (e == ext) return std::string(type);
   }
@@ -97,16 +157,27 @@ std::string TypeMimeFichier(const fs::path& fichier) {
 }
 
 bool ServirFichier(const fs::path& fichier, std::string_view type, TReponseHttp& reponse) {
+  const int fd = ::open(fichier.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  ServirFichier(FichierOuvert(fd, 0), type, reponse);
+  return reponse.fichier.has_value();
+}
+
+void ServirFichier(FichierOuvert fichier, std::string_view type, TReponseHttp& reponse) {
+  boost::beast::file f;
+  f.native_handle(fichier.Ceder());
   http::file_body::value_type corps;
   boost::beast::error_code ec;
-  corps.open(fichier.c_str(), boost::beast::file_mode::scan, ec);
-  if (ec) return false;
+  corps.reset(std::move(f), ec);
+  if (ec) {
+    reponse.fichier.reset();
+    return;
+  }
   reponse.fichier = std::move(corps);
   reponse.fixe = nullptr;
   reponse.message.body().clear();
   reponse.message.result(http::status::ok);
   DefinirType(reponse, type);
-  return true;
 }
 
 std::optional<fs::path> TrouverFichierTravail(std::string_view relatif) {
@@ -114,6 +185,14 @@ std::optional<fs::path> TrouverFichierTravail(std::string_view relatif) {
   for (const std::string* dossier : {&c.sCheminTemporaire, &c.sCheminCache}) {
     if (dossier->empty()) continue;
     if (auto f = FichierDansDossier(*dossier, relatif)) return f;
+  }
+  return std::nullopt;
+}
+
+std::optional<FichierOuvert> OuvrirFichierTravail(std::string_view relatif) {
+  const TEnr_Interface& c = ConfigInterface();
+  for (const std::string* dossier : {&c.sCheminTemporaire, &c.sCheminCache}) {
+    if (auto f = OuvrirFichierDansDossier(*dossier, relatif)) return f;
   }
   return std::nullopt;
 }
@@ -132,9 +211,10 @@ void EnvoyerFichierTravail(std::string_view chemin, TReponseHttp& reponse) {
                                      {&c.sCheminCache, chemin, false},
                                      {&c.sCheminCache, nettoye, false}}};
   for (const Essai& e : essais) {
-    if (e.dossier->empty()) continue;
-    const auto fichier = FichierDansDossier(*e.dossier, e.relatif);
-    if (!fichier || !ServirFichier(*fichier, TypeMimeFichier(*fichier), reponse)) continue;
+    auto fichier = OuvrirFichierDansDossier(*e.dossier, e.relatif);
+    if (!fichier) continue;
+    ServirFichier(std::move(*fichier), TypeMimeFichier(e.relatif), reponse);
+    if (!reponse.fichier) continue;
     if (e.cache) EnTetesCache(reponse, SecondesCompilation());
     return;
   }

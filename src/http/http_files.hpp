@@ -4,10 +4,12 @@
 
 #include "http/http_message.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace valdrix {
 
@@ -21,15 +23,38 @@ std::string NettoyerChemin(std::string_view chemin);
 std::optional<std::filesystem::path> FichierDansDossier(const std::filesystem::path& dossier,
                                                         std::string_view relatif);
 
+// A regular file opened for reading, and its size. Closes its descriptor unless handed on.
+class FichierOuvert {
+ public:
+  FichierOuvert(int fd, std::uint64_t taille) : fd_(fd), taille_(taille) {}
+  FichierOuvert(FichierOuvert&& autre) noexcept : fd_(std::exchange(autre.fd_, -1)), taille_(autre.taille_) {}
+  FichierOuvert& operator=(FichierOuvert&&) = delete;
+  ~FichierOuvert();
+
+  std::uint64_t Taille() const { return taille_; }
+  // The descriptor, now the caller's.
+  int Ceder() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+  std::uint64_t taille_;
+};
+
+// The same file as `FichierDansDossier` finds, opened: the kernel resolves the path and keeps it
+// inside the folder in one step (Linux 5.6 and later; the path check and an open otherwise).
+std::optional<FichierOuvert> OuvrirFichierDansDossier(const std::string& dossier, std::string_view relatif);
+
 // The server's type for a file extension ("image/jpeg"...); "application/octet-stream" when
 // unknown.
-std::string TypeMimeFichier(const std::filesystem::path& fichier);
+std::string TypeMimeFichier(std::string_view chemin);
 
 // Upper-cased extension of the last path segment, with its dot: ".JPG"; "" when none.
 std::string ExtensionMajuscule(std::string_view chemin);
 
 // Puts the file as the answer's body with `type`, status 200. False when it cannot be opened.
 bool ServirFichier(const std::filesystem::path& fichier, std::string_view type, TReponseHttp& reponse);
+// The same with a file already open.
+void ServirFichier(FichierOuvert fichier, std::string_view type, TReponseHttp& reponse);
 
 // Working-folder files: the path as given, then cleaned, in the working folder and then in the
 // cache folder. The first that exists is served; otherwise the answer is 404.
@@ -37,5 +62,7 @@ void EnvoyerFichierTravail(std::string_view chemin, TReponseHttp& reponse);
 
 // The first of the working and cache folders where `relatif` names a file.
 std::optional<std::filesystem::path> TrouverFichierTravail(std::string_view relatif);
+// The same file, opened.
+std::optional<FichierOuvert> OuvrirFichierTravail(std::string_view relatif);
 
 }  // namespace valdrix

@@ -16,6 +16,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/buffers_suffix.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/empty_body.hpp>
@@ -26,11 +27,13 @@
 #include <boost/beast/http/write.hpp>
 
 #include <sys/sendfile.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -259,14 +262,17 @@ class TServeurHttp::Connexion : public std::enable_shared_from_this<Connexion> {
         m.content_length(taille);
         return Envoyer(std::move(m));
       }
-      // The header goes through the serializer, the file straight from the kernel.
+      // The header held back until the file's first bytes join it, the file straight from the
+      // kernel: one segment for a small file, and no turn of the event loop in between.
       http::response<http::empty_body> entete(std::move(m.base()));
       entete.content_length(taille);
+      const http::fields::writer lignes(entete, entete.version(), entete.result_int());
+      enteteFixe_ = beast::buffers_to_string(lignes.get());
       corpsFichier_ = std::move(*reponse.fichier);
       positionFichier_ = 0;
       restantFichier_ = taille;
       fermerApres_ = entete.need_eof();
-      return Envoyer(std::move(entete));
+      return EcrireEnteteFichier(0);
     }
     const std::size_t taille = m.body().size();
     if (tete) m.body().clear();
@@ -292,7 +298,6 @@ class TServeurHttp::Connexion : public std::enable_shared_from_this<Connexion> {
                              }
                              if (!envoi->serialiseur.is_done()) return self->EcrireMorceau(envoi);
                              if (self->refuse_) return self->Vidanger();
-                             if (self->corpsFichier_) return self->EcrireFichier();
                              if (envoi->message.need_eof()) return self->Couper();
                              self->LireEntete();
                            });
@@ -351,6 +356,28 @@ class TServeurHttp::Connexion : public std::enable_shared_from_this<Connexion> {
     });
   }
 
+  // The header of a file answer from `ecrit` bytes on, then the file.
+  void EcrireEnteteFichier(std::size_t ecrit) {
+    const int prise = stream_.socket().native_handle();
+    // An empty file sends nothing after the header, which must then leave at once.
+    const int suite = restantFichier_ > 0 ? MSG_MORE : 0;
+    while (ecrit < enteteFixe_.size()) {
+      const ssize_t n = ::send(prise, enteteFixe_.data() + ecrit, enteteFixe_.size() - ecrit,
+                               suite | MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        ecrit += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return AttendreEcriture([self = shared_from_this(), ecrit] { self->EcrireEnteteFichier(ecrit); });
+      }
+      if (n < 0) Echec(error_code(errno, boost::system::system_category()), "écriture");
+      return Couper();
+    }
+    EcrireFichier();
+  }
+
   // sendfile as long as the socket takes it, then waits until it takes more; each wait has the
   // write time limit, as a piece of any other answer.
   void EcrireFichier() {
@@ -364,7 +391,9 @@ class TServeurHttp::Connexion : public std::enable_shared_from_this<Connexion> {
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return AttendreEcriture();
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return AttendreEcriture([self = shared_from_this()] { self->EcrireFichier(); });
+      }
       // The file got shorter than its announced length, or the socket failed.
       if (n < 0) Echec(error_code(errno, boost::system::system_category()), "écriture");
       return Couper();
@@ -374,16 +403,17 @@ class TServeurHttp::Connexion : public std::enable_shared_from_this<Connexion> {
     LireEntete();
   }
 
-  void AttendreEcriture() {
+  void AttendreEcriture(std::function<void()> suite) {
     minuterie_.expires_after(etat_->limites.delaiEcriture);
     minuterie_.async_wait([self = shared_from_this()](error_code ec) {
       if (!ec) self->Couper();
     });
-    stream_.socket().async_wait(tcp::socket::wait_write, [self = shared_from_this()](error_code ec) {
-      self->minuterie_.cancel();
-      if (ec) return self->Couper();
-      self->EcrireFichier();
-    });
+    stream_.socket().async_wait(tcp::socket::wait_write,
+                                [self = shared_from_this(), suite = std::move(suite)](error_code ec) {
+                                  self->minuterie_.cancel();
+                                  if (ec) return self->Couper();
+                                  suite();
+                                });
   }
 
   // A request the server will not read: a short answer, then the connection ends.

@@ -2,6 +2,8 @@
 
 #include "support/http_test_client.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace valdrix {
@@ -20,24 +22,38 @@ TEST(NettoyerChemin, LowerCaseWithoutPrefixesAndLeadingSlash) {
   EXPECT_EQ(NettoyerChemin("\\a.jpg"), "\\a.jpg");  // the added "/" goes, the backslash stays
 }
 
+// Both ways into a folder, the path checked and the file opened, take and refuse the same paths.
 TEST(FichierDansDossier, StaysInsideTheFolder) {
   DossierTest d;
   d.Ecrire("dedans/a.jpg", "A");
-  d.Ecrire("dedans/sous/b.jpg", "B");
+  d.Ecrire("dedans/sous/b.jpg", "BB");
   d.Ecrire("secret.jpg", "S");
   const fs::path dedans = d.Chemin() / "dedans";
-  EXPECT_TRUE(FichierDansDossier(dedans, "a.jpg"));
-  EXPECT_TRUE(FichierDansDossier(dedans, "sous\\b.jpg"));
-  EXPECT_TRUE(FichierDansDossier(dedans, "./sous//b.jpg"));
-  EXPECT_TRUE(FichierDansDossier(dedans, "/a.jpg"));  // folder + "/a.jpg" is still inside
+  fs::create_symlink(d.Chemin() / "secret.jpg", dedans / "lien.jpg");
+  fs::create_symlink("../secret.jpg", dedans / "lien-relatif.jpg");
+  fs::create_symlink("sous/b.jpg", dedans / "lien-dedans.jpg");
+  ASSERT_EQ(::mkfifo((dedans / "tube.jpg").c_str(), 0600), 0);
+  const auto ouvert = [&](std::string_view chemin) { return OuvrirFichierDansDossier(dedans.string(), chemin); };
+
+  const std::vector<std::pair<std::string, std::uint64_t>> trouves = {
+      {"a.jpg", 1}, {"sous\\b.jpg", 2}, {"./sous//b.jpg", 2},
+      {"/a.jpg", 1},  // folder + "/a.jpg" is still inside
+      {"lien-dedans.jpg", 2}};
+  for (const auto& [chemin, taille] : trouves) {
+    EXPECT_TRUE(FichierDansDossier(dedans, chemin)) << chemin;
+    const auto f = ouvert(chemin);
+    ASSERT_TRUE(f) << chemin;
+    EXPECT_EQ(f->Taille(), taille) << chemin;
+  }
   for (const std::string& chemin :
        {std::string("../secret.jpg"), std::string("..\\secret.jpg"), std::string("sous/../../secret.jpg"),
         (d.Chemin() / "secret.jpg").string(), std::string("a.jpg\0x", 7), std::string("sous"),
-        std::string(""), std::string("absent.jpg")}) {
+        std::string(""), std::string("absent.jpg"), std::string("lien.jpg"), std::string("lien-relatif.jpg"),
+        std::string("tube.jpg")}) {
     EXPECT_FALSE(FichierDansDossier(dedans, chemin)) << chemin;
+    EXPECT_FALSE(ouvert(chemin)) << chemin;
   }
-  fs::create_symlink(d.Chemin() / "secret.jpg", dedans / "lien.jpg");
-  EXPECT_FALSE(FichierDansDossier(dedans, "lien.jpg"));
+  EXPECT_FALSE(OuvrirFichierDansDossier("", "a.jpg"));
 }
 
 TEST(CheminsSurs, NoRequestPathReachesAFileOutsideTheFolders) {

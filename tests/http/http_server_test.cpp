@@ -66,6 +66,10 @@ TEST(ServeurHttp, FileAnswersAreWholeAndTheConnectionGoesOn) {
   std::string grand(6 * 1024 * 1024, '\0');
   for (std::size_t i = 0; i < grand.size(); ++i) grand[i] = static_cast<char>((i * 7919) >> 5);
   serveur.Dossier().Ecrire("travail/grand.jpg", grand);
+  const std::string petit(300, 'p');
+  const std::string vide;
+  serveur.Dossier().Ecrire("travail/petit.jpg", petit);
+  serveur.Dossier().Ecrire("travail/vide.jpg", vide);
   const std::string bundle(TrouverEntreeBundle(Application::Borne, "common/styles.css")->Contenu());
 
   asio::io_context ioc;
@@ -81,6 +85,9 @@ TEST(ServeurHttp, FileAnswersAreWholeAndTheConnectionGoesOn) {
       {http::verb::get, "/grand.jpg", grand, true},
       {http::verb::get, "/grand.jpg", grand, false},
       {http::verb::head, "/grand.jpg", grand, false},
+      {http::verb::get, "/petit.jpg", petit, false},
+      {http::verb::get, "/vide.jpg", vide, false},
+      {http::verb::get, "/petit.jpg", petit, true},
       {http::verb::get, "/APPLICATION/BORNE/common/styles.css", bundle, false},
       {http::verb::head, "/APPLICATION/BORNE/common/styles.css", bundle, false},
       {http::verb::get, "/APPLICATION/BORNE/common/styles.css", bundle, true},
