@@ -2,7 +2,7 @@
 # Loads the HTTP front with wrk on loopback and compares its file answers with nginx serving the
 # same bytes on the same machine in the same run: a bundle file plain and deflated (nginx sends our
 # deflated bytes with the same Content-Encoding), a 304 to a conditional request (each server's
-# own Last-Modified) and a working-folder file. Each pair runs back to back, ours first.
+# own Last-Modified) and a working-folder file. The two sides of a pair run in turn, ours first.
 #
 #   bench/http_load.sh [--fixture] [BUILD_DIR]
 #
@@ -10,7 +10,8 @@
 # the demo's port. --fixture runs tests/http/http_bench_server instead: the same HTTP server
 # without a database, with an echo kiosk session. BUILD_DIR defaults to build-release (the demo's
 # programs), or to build (scripts/test's, which holds the test programs) with --fixture.
-# BENCH_DUREE (10s), BENCH_CONNEXIONS (64) and BENCH_THREADS (2) tune wrk.
+# BENCH_DUREE (10s), BENCH_CONNEXIONS (64) and BENCH_THREADS (2) tune wrk; BENCH_TOURS (3) is how
+# many runs each side of a pair has, taken in turn, the median one kept.
 # Besides its table it prints one "RESULTAT<TAB>scenario<TAB>ours<TAB>reference<TAB>unit<TAB>goal"
 # line per scenario for bench/run.
 set -euo pipefail
@@ -28,6 +29,7 @@ if [ "$fixture" -eq 1 ]; then build=${build:-$root/build}; else build=${build:-$
 duree=${BENCH_DUREE:-10s}
 connexions=${BENCH_CONNEXIONS:-64}
 threads=${BENCH_THREADS:-2}
+tours=${BENCH_TOURS:-3}
 
 command -v wrk >/dev/null || { echo "http_load: wrk is missing (scripts/deps)" >&2; exit 1; }
 command -v nginx >/dev/null || { echo "http_load: nginx is missing (scripts/deps)" >&2; exit 1; }
@@ -87,6 +89,11 @@ CONF
   quoi="valdrix on the demo database"
 fi
 attendre_port "$port" "$quoi"
+if [ "$fixture" -eq 0 ]; then
+  # The server's working folder is its own folder inside TEMP, made at start: brenk<server id>.
+  dossier_travail=$(find "$travail/tmp" -maxdepth 1 -type d -name 'brenk*' | head -1)
+  [ -n "$dossier_travail" ] || { echo "http_load: no working folder in $travail/tmp" >&2; exit 1; }
+fi
 
 fichier=/APPLICATION/BORNE/common/styles.css
 # The web space answers conditional requests by the bundles' date.
@@ -166,9 +173,19 @@ paire() {
   while [ "$1" != "--" ]; do a+=("$1"); shift; done
   shift
   b=("$@")
-  local r_a r_b
-  r_a=$(mesurer "${a[@]}"); ligne "$libelle" "$r_a"
-  r_b=$(mesurer "${b[@]}"); ligne "nginx, same bytes" "$r_b"
+  # Ours and nginx in turn, BENCH_TOURS times each; each side's median run stands for it, so
+  # that a moment of noise on the machine falls on one run rather than on one side.
+  local i r_a r_b tous_a=() tous_b=()
+  for ((i = 0; i < tours; i++)); do
+    tous_a+=("$(mesurer "${a[@]}")")
+    tous_b+=("$(mesurer "${b[@]}")")
+  done
+  r_a=$(printf '%s\n' "${tous_a[@]}" | sort -g | sed -n "$(((tours + 1) / 2))p")
+  r_b=$(printf '%s\n' "${tous_b[@]}" | sort -g | sed -n "$(((tours + 1) / 2))p")
+  ligne "$libelle" "$r_a"
+  ligne "nginx, same bytes" "$r_b"
+  [ "$tours" -gt 1 ] && printf '%-44s %s / %s\n' "  runs (req/s), ours / nginx" \
+    "$(printf '%s\n' "${tous_a[@]}" | cut -d' ' -f1 | paste -sd' ')" "$(printf '%s\n' "${tous_b[@]}" | cut -d' ' -f1 | paste -sd' ')"
   printf '%-44s %12s\n' "  ours / nginx" "$(awk -v a="$(rps "$r_a")" -v b="$(rps "$r_b")" 'BEGIN { printf "%.2f", a / b }')"
   resultat "$scenario" "$r_a" "$r_b" "ratio>=0.9"
 }
