@@ -180,14 +180,14 @@ std::optional<TEnr_MembreBorne> ChercherMembreParCode(soci::session& sql, const 
 }
 
 std::optional<TEnr_MembreBorne> ChercherMembreParCarte(soci::session& sql, std::int64_t idCarte) {
-  soci::row ligne;
-  const long long carte = idCarte;
-  sql << "SELECT FIRST 1 " << ColonnesInformationClient()
-      << " FROM CLIENTS_CARTE INNER JOIN CLIENTS ON (CLI_ID = CCT_IDCLI) INNER JOIN CIVILITE ON "
-         "(CIV_ID = CLI_IDCIV) WHERE (CCT_IDCARTE = :carte) AND (CCT_VALIDE = -1)",
-      soci::use(carte, "carte"), soci::into(ligne);
-  if (!sql.got_data()) return std::nullopt;
-  return MembreComplet(sql, ligne);
+  static const std::string texte =
+      "SELECT FIRST 1 " + ColonnesInformationClient() +
+      " FROM CLIENTS_CARTE INNER JOIN CLIENTS ON (CLI_ID = CCT_IDCLI) INNER JOIN CIVILITE ON "
+      "(CIV_ID = CLI_IDCIV) WHERE (CCT_IDCARTE = :carte) AND (CCT_VALIDE = -1)";
+  TRequetePreparee q(sql, texte);
+  q.Entier("carte", idCarte);
+  if (!q.Lire()) return std::nullopt;
+  return MembreComplet(sql, q.Ligne());
 }
 
 void EnregistrerStyle(soci::session& sql, std::int64_t idBorne, const std::string& sStyle) {
