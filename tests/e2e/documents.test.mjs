@@ -58,8 +58,10 @@ test('the terms of sale open as a PDF from the footer, before and after log-in',
     }
     const reponse = await ouvrirConditions(page);
     assert.equal(reponse.status(), 200, etape);
-    assert.equal(reponse.headers()['content-type'], 'application/pdf', etape);
-    assert.equal(reponse.headers()['content-disposition'], 'inline; filename="conditionVente.pdf"', etape);
+    // The browser may report a navigation's headers late: the whole set, as received.
+    const entetes = await reponse.allHeaders();
+    assert.equal(entetes['content-type'], 'application/pdf', `${etape}: ${JSON.stringify(entetes)}`);
+    assert.equal(entetes['content-disposition'], 'inline; filename="conditionVente.pdf"', etape);
   }
   assert.deepEqual(erreurs, []);
 });
