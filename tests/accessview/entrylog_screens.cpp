@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   test::BaseTest base("ecrans-acces", {});
   base.Executer({"UPDATE CLIENTS_PASSAGE SET CPA_SORTIE = NULL, "
-                 "CPA_ENTREE = DATEADD(-3725 SECOND TO CURRENT_TIMESTAMP) WHERE CPA_ID = 5725"});
+                 "CPA_ENTREE = MAXVALUE(DATEADD(-3725 SECOND TO CURRENT_TIMESTAMP), "
+                 "CAST(CURRENT_DATE AS TIMESTAMP)) WHERE CPA_ID = 5725"});
   TEnr_Interface config;
   base.Configurer(config);
   test::DossierTest dossier;

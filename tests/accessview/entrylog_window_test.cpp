@@ -13,11 +13,18 @@ namespace {
 
 class Entrylog : public KiosqueAcces {
  protected:
-  // Thomas came in `secondes` ago today and has not left; nothing else of his is open.
+  // Thomas came in `secondes` ago today and has not left; nothing else of his is open. Just
+  // after midnight that moment was yesterday: he came in at midnight then, still today's visit.
   void ThomasEntreIlYA(int secondes) {
     Base().Executer({"DELETE FROM CLIENTS_PASSAGE WHERE CPA_IDCLI = 1003 AND CPA_ID <> 5725 AND CPA_IDACT IS NULL",
-                     "UPDATE CLIENTS_PASSAGE SET CPA_SORTIE = NULL, CPA_ENTREE = DATEADD(-" +
-                         std::to_string(secondes) + " SECOND TO CURRENT_TIMESTAMP) WHERE CPA_ID = 5725"});
+                     "UPDATE CLIENTS_PASSAGE SET CPA_SORTIE = NULL, CPA_ENTREE = MAXVALUE(DATEADD(-" +
+                         std::to_string(secondes) +
+                         " SECOND TO CURRENT_TIMESTAMP), CAST(CURRENT_DATE AS TIMESTAMP)) WHERE CPA_ID = 5725"});
+  }
+  // Seconds since midnight by the database's clock, the one that dates the visits.
+  int SecondesDuJour() const {
+    return std::stoi(Valeur("SELECT CAST(DATEDIFF(SECOND FROM CAST(CURRENT_DATE AS TIMESTAMP) TO "
+                            "CURRENT_TIMESTAMP) AS VARCHAR(10)) FROM RDB$DATABASE"));
   }
   std::string SortieThomas(std::int64_t passage = PASSAGE_THOMAS) const {
     return Valeur("SELECT CAST(CPA_SORTIE AS VARCHAR(40)) FROM CLIENTS_PASSAGE WHERE CPA_ID = " +
@@ -69,6 +76,8 @@ TEST_F(Entrylog, LignesDeLaCarteAvecLeursNumerosEtCeQuiReste) {
 }
 
 TEST_F(Entrylog, VoletDUneLigneEtRetourALaPresence) {
+  // The presence shown is an hour and two minutes: that long after midnight at least.
+  if (SecondesDuJour() < 3725 + 60) GTEST_SKIP() << "a visit of 1 h 02 cannot have begun today yet";
   ThomasEntreIlYA(3725);
   Ouvrir();
   Carte(CARTE_THOMAS);

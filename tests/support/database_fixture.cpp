@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -95,7 +96,18 @@ std::string Station(const OptionsBase& options) {
   return nom;
 }
 
-// One template per content of the database folder and station name.
+// The demo dates its rows from the day it is created (sales of the day, periods starting next
+// week...), and the folder outlives the run: a template is good for the day it was made only.
+std::string JourDuServeur() {
+  const std::time_t maintenant = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&maintenant, &local);
+  char jour[16] = {};
+  std::strftime(jour, sizeof jour, "%Y%m%d", &local);
+  return jour;
+}
+
+// One template per content of the database folder, station name and day.
 std::filesystem::path Modele(const OptionsBase& options) {
   std::string contenu = LireFichier(RACINE / "scripts/db-create") + Station(options);
   for (const auto& f : FichiersSql(RACINE / "database/schema")) contenu += LireFichier(f);
@@ -103,9 +115,23 @@ std::filesystem::path Modele(const OptionsBase& options) {
     for (const auto& f : FichiersSql(RACINE / "database/demo")) contenu += LireFichier(f);
   }
   std::ostringstream nom;
-  nom << "modele-" << std::hex << std::hash<std::string>{}(contenu) << (options.bDemo ? "-demo" : "")
-      << ".fdb";
+  nom << "modele-" << std::hex << std::hash<std::string>{}(contenu) << "-" << JourDuServeur()
+      << (options.bDemo ? "-demo" : "") << ".fdb";
   return DOSSIER_BASES / nom.str();
+}
+
+// Templates of earlier days serve nobody any more; a run that crosses midnight may still be
+// copying yesterday's, hence the two days of grace.
+void OublierAnciensModeles() {
+  std::error_code ec;
+  const auto limite = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+  for (const auto& entree : std::filesystem::directory_iterator(DOSSIER_BASES, ec)) {
+    const std::string nom = entree.path().filename().string();
+    if (nom.rfind("modele-", 0) != 0) continue;
+    std::error_code ec_date;
+    const auto date = entree.last_write_time(ec_date);
+    if (!ec_date && date < limite) std::filesystem::remove(entree.path(), ec_date);
+  }
 }
 
 // Builds the template once for every process of the run: the first one takes the lock.
@@ -116,6 +142,7 @@ void CreerModele(const std::filesystem::path& modele, const OptionsBase& options
   ::flock(fd, LOCK_EX);
   std::error_code ec;
   if (!std::filesystem::exists(modele, ec)) {
+    OublierAnciensModeles();
     const auto provisoire = modele.string() + ".tmp-" + std::to_string(::getpid()) + ".fdb";
     std::vector<std::string> args{"--force"};
     if (!options.bDemo) args.push_back("--no-demo");
