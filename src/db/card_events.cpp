@@ -1,5 +1,8 @@
 #include "db/card_events.hpp"
 
+#include "db/prepared_statement.hpp"
+#include "db/row_reader.hpp"
+
 #include <soci/soci.h>
 
 namespace valdrix {
@@ -9,23 +12,20 @@ bool EstDestinataire(std::string_view idSession, std::string_view sDestination) 
 }
 
 std::optional<TEnr_CommandeCarte> LireDerniereCommande(soci::session& sql, const std::string& adresse) {
+  static const std::string requete =
+      "SELECT FIRST 1 TCAC_COMMANDE, TCAC_APPLICATION, TCAC_SOURCE, TCAC_DESTINATION "
+      "FROM T_CONTROLE_ACCES "
+      "WHERE ((TCAC_SOURCE = :source) OR (TCAC_DESTINATION = :destination)) "
+      "AND (TCAC_TYPE_COMMANDE = 3) ORDER BY TCAC_ID DESC";
+  TRequetePreparee q(sql, requete);
+  q.Texte("source", adresse).Texte("destination", adresse);
+  if (!q.Lire()) return std::nullopt;
+  const soci::row& ligne = q.Ligne();
   TEnr_CommandeCarte c;
-  soci::indicator iCommande = soci::i_ok;
-  soci::indicator iApplication = soci::i_ok;
-  soci::indicator iSource = soci::i_ok;
-  soci::indicator iDestination = soci::i_ok;
-  sql << "SELECT FIRST 1 TCAC_COMMANDE, TCAC_APPLICATION, TCAC_SOURCE, TCAC_DESTINATION "
-         "FROM T_CONTROLE_ACCES "
-         "WHERE ((TCAC_SOURCE = :source) OR (TCAC_DESTINATION = :destination)) "
-         "AND (TCAC_TYPE_COMMANDE = 3) ORDER BY TCAC_ID DESC",
-      soci::into(c.sCommande, iCommande), soci::into(c.iApplication, iApplication),
-      soci::into(c.sSource, iSource), soci::into(c.sDestination, iDestination),
-      soci::use(adresse, "source"), soci::use(adresse, "destination");
-  if (!sql.got_data()) return std::nullopt;
-  if (iCommande == soci::i_null) c.sCommande.clear();
-  if (iApplication == soci::i_null) c.iApplication = 0;
-  if (iSource == soci::i_null) c.sSource.clear();
-  if (iDestination == soci::i_null) c.sDestination.clear();
+  c.sCommande = TexteColonne(ligne, "TCAC_COMMANDE");
+  c.iApplication = Entier32Colonne(ligne, "TCAC_APPLICATION");
+  c.sSource = TexteColonne(ligne, "TCAC_SOURCE");
+  c.sDestination = TexteColonne(ligne, "TCAC_DESTINATION");
   return c;
 }
 

@@ -3,6 +3,7 @@
 #include "base/config.hpp"
 #include "base/log.hpp"
 #include "db/centres.hpp"
+#include "db/prepared_statement.hpp"
 #include "db/transaction.hpp"
 
 #include <soci/soci.h>
@@ -74,7 +75,7 @@ DefinitionConnexion TdmInterface::DefinitionCourante() const {
 bool TdmInterface::ConnecterBase() {
   DeconnecterBase();
   try {
-    dbBrenk_ = OuvrirSession(DefinitionCourante());
+    dbBrenk_ = OuvrirConnexionPrincipale();
     return true;
   } catch (const std::exception& e) {
     EcrireFichierLog(std::string("ConnecterBase: ") + e.what());
@@ -85,8 +86,16 @@ bool TdmInterface::ConnecterBase() {
 void TdmInterface::DeconnecterBase() { FermerSession(std::move(dbBrenk_)); }
 
 soci::session& TdmInterface::dbBrenk() {
-  if (!dbBrenk_) dbBrenk_ = OuvrirSession(DefinitionCourante());
+  if (!dbBrenk_) dbBrenk_ = OuvrirConnexionPrincipale();
   return *dbBrenk_;
+}
+
+// The card read runs at every card: its statement stays prepared, like those of the pooled
+// connections, and goes when the connection closes.
+std::unique_ptr<soci::session> TdmInterface::OuvrirConnexionPrincipale() const {
+  auto session = OuvrirSession(DefinitionCourante());
+  InscrireCacheRequetes(*session);
+  return session;
 }
 
 bool TdmInterface::ActiverEvent() {

@@ -65,6 +65,7 @@ class TdmInterface final : public IEvenements {
   void ArmerControle();
   std::optional<TEnr_CommandeCarte> LireCommande(const std::string& adresse);
   DefinitionConnexion DefinitionCourante() const;
+  std::unique_ptr<soci::session> OuvrirConnexionPrincipale() const;
 
   boost::asio::io_context& coeur_;
   Options options_;

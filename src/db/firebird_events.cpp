@@ -48,6 +48,7 @@ struct TEcouteFirebird::Etat : std::enable_shared_from_this<Etat> {
 
   void Abonner();
   void Recevoir(const std::vector<unsigned char>& resultat);
+  void Renouveler();
   void Arreter() noexcept;
 
   boost::asio::io_context& coeur;
@@ -116,24 +117,34 @@ void TEcouteFirebird::Etat::Recevoir(const std::vector<unsigned char>& resultat)
   }
   std::copy_n(resultat.begin(), std::min<std::size_t>(resultat.size(), longueur), tamponResultat);
   std::array<ISC_ULONG, 20> comptes{};
+  // The block now holds the counts just received: a subscription made with it fires at once
+  // for anything posted since, so the names are handed on first (the card is read a round trip
+  // sooner) and nothing posted meanwhile is missed.
   client.isc_event_counts(comptes.data(), static_cast<short>(longueur), tamponEvenements,
                           tamponResultat);
-  // Renewed before the names are handed on, so nothing posted meanwhile is missed.
+  // Handing on may end this listener: the state is kept alive until it is renewed.
+  const auto garde = shared_from_this();
+  if (!premier) {
+    try {
+      for (std::size_t i = 0; i < noms.size() && actif; ++i) {
+        if (comptes[i] > 0 && surEvenement) surEvenement(noms[i]);
+      }
+    } catch (...) {
+      Renouveler();
+      throw;
+    }
+  }
+  premier = false;
+  Renouveler();
+}
+
+void TEcouteFirebird::Etat::Renouveler() {
+  if (!actif) return;
   try {
     Abonner();
   } catch (const Firebird::FbException& e) {
     actif = false;
     if (surPerte) surPerte(MessageFirebird(client.maitre, e));
-    return;
-  }
-  if (premier) {
-    premier = false;
-    return;
-  }
-  // Handing on may end this listener: the state is kept alive until the loop ends.
-  const auto garde = shared_from_this();
-  for (std::size_t i = 0; i < noms.size() && actif; ++i) {
-    if (comptes[i] > 0 && surEvenement) surEvenement(noms[i]);
   }
 }
 
