@@ -484,9 +484,11 @@ std::optional<std::string> TBorneInteractive::ConnexionCarte(int, const ordered_
   const std::int64_t idCarte = ParametresCommande(p).Entier("idCarte");
   if (idCarte == -1) return std::nullopt;
   ordered_json m = ordered_json::object();
+  // The read-only transaction ends after the push: the browser does not wait for its rollback.
+  std::optional<TOperation> op;
   try {
-    TOperation op(ModeTransaction::Lecture);
-    if (const auto membre = ChercherMembreParCarte(op.sql(), idCarte)) {
+    op.emplace(ModeTransaction::Lecture);
+    if (const auto membre = ChercherMembreParCarte(op->sql(), idCarte)) {
       const ordered_json photo =
           ValeurImageJSON(membre->photo, "client", membre->sExtension, true, membre->client.ID);
       m = MembresClient(membre->client, photo, false);
@@ -497,8 +499,8 @@ std::optional<std::string> TBorneInteractive::ConnexionCarte(int, const ordered_
     EcrireFichierLog(std::string("InsertionCarte: ") + e.what());
     return std::nullopt;
   }
-  Log("Insertion - Reponse: " + EcrireJSON(m));
   PousserCarte(m);
+  Log("Insertion - Reponse: " + EcrireJSON(m));
   return std::nullopt;
 }
 
