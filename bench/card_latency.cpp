@@ -319,13 +319,15 @@ int main(int argc, char** argv) {
       }
 
       // Two cards first: the listener's first delivery and the first exports are not the
-      // steady state.
+      // steady state. Under load, two more once it runs: the busy kiosk keeps a connection, so
+      // the pool grows, and a new connection opens and prepares its statements once.
+      const int premiere = charge ? -4 : -2;
       std::vector<double> latences;
       std::array<std::vector<double>, 3> etapes;  // to the publication, to the delivery, to the browser
       std::atomic<int> requetesLentes{0};
       std::jthread occupant;
       std::unique_ptr<ChargeWrk> wrk;
-      for (int i = -2; i < nombre; ++i) {
+      for (int i = premiere; i < nombre; ++i) {
         // The four demo cards in turn: a card presented twice within 2 s is not delivered again.
         const long long carte = 100001 + ((i + 4) % 4);
         const auto debut = presenter(carte);
@@ -350,7 +352,7 @@ int main(int argc, char** argv) {
                                   50003, idReservation, std::ref(requetesLentes));
           std::this_thread::sleep_for(50ms);
         }
-        if (i == -1 && charge) {
+        if (i == premiere && charge) {
           occupant = std::jthread(OccuperSession, std::cref(base), http.Port(), std::string(ADRESSE_BORNE_OCCUPEE),
                                   30044, idReservation, std::ref(requetesLentes));
           wrk = std::make_unique<ChargeWrk>(http.Port(), temp);
