@@ -70,19 +70,64 @@ std::optional<std::string> CheminSousDossier(std::string_view relatif) {
 // Linux before 5.6 has no openat2: found out at the first call.
 std::atomic<bool> sansOpenat2{false};
 
+// The folders' descriptors, kept by each thread: opening the folder at every request would cost
+// two system calls more than the file itself.
+class DossiersOuverts {
+ public:
+  DossiersOuverts() = default;
+  DossiersOuverts(const DossiersOuverts&) = delete;
+  DossiersOuverts& operator=(const DossiersOuverts&) = delete;
+  ~DossiersOuverts() { Oublier(); }
+
+  // -1 with errno set when the folder cannot be opened.
+  int Descripteur(const std::string& dossier) {
+    if (const auto it = fds_.find(dossier); it != fds_.end()) return it->second;
+    const int fd = ::open(dossier.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    // A handful of folders in a program's life; more means they come and go (tests).
+    if (fds_.size() >= 16) Oublier();
+    fds_.emplace(dossier, fd);
+    return fd;
+  }
+
+  // A folder removed since it was opened (made anew, perhaps, under the same name).
+  bool Supprime(const std::string& dossier) {
+    const auto it = fds_.find(dossier);
+    if (it == fds_.end()) return false;
+    struct stat etat {};
+    if (::fstat(it->second, &etat) == 0 && etat.st_nlink > 0) return false;
+    ::close(it->second);
+    fds_.erase(it);
+    return true;
+  }
+
+ private:
+  void Oublier() {
+    for (const auto& [chemin, fd] : fds_) ::close(fd);
+    fds_.clear();
+  }
+
+  std::unordered_map<std::string, int> fds_;
+};
+
 // -1 with errno set when the file cannot be opened below `dossier`.
 int OuvrirSous(const std::string& dossier, const std::string& chemin) {
-  // The folder is opened at each call, so that a folder made anew is seen at once.
-  const int base = ::open(dossier.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (base < 0) return -1;
+  thread_local DossiersOuverts dossiers;
   open_how comment{};
   comment.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // a FIFO must not hold the thread
   comment.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-  const int fd = static_cast<int>(::syscall(SYS_openat2, base, chemin.c_str(), &comment, sizeof comment));
-  const int erreur = errno;
-  ::close(base);
-  errno = erreur;
-  return fd;
+  for (;;) {
+    const int base = dossiers.Descripteur(dossier);
+    if (base < 0) return -1;
+    const int fd = static_cast<int>(::syscall(SYS_openat2, base, chemin.c_str(), &comment, sizeof comment));
+    if (fd >= 0 || errno != ENOENT) return fd;
+    // Not found in a folder that is gone: once more in the one now at that place.
+    const int erreur = errno;
+    if (!dossiers.Supprime(dossier)) {
+      errno = erreur;
+      return -1;
+    }
+  }
 }
 
 }  // namespace
@@ -106,6 +151,15 @@ std::optional<fs::path> FichierDansDossier(const fs::path& dossier, std::string_
 
 FichierOuvert::~FichierOuvert() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+FichierOuvert& FichierOuvert::operator=(FichierOuvert&& autre) noexcept {
+  if (this != &autre) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(autre.fd_, -1);
+    taille_ = autre.taille_;
+  }
+  return *this;
 }
 
 std::optional<FichierOuvert> OuvrirFichierDansDossier(const std::string& dossier, std::string_view relatif) {
@@ -157,23 +211,17 @@ std::string TypeMimeFichier(std::string_view chemin) {
 }
 
 bool ServirFichier(const fs::path& fichier, std::string_view type, TReponseHttp& reponse) {
-  const int fd = ::open(fichier.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = ::open(fichier.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
-  ServirFichier(FichierOuvert(fd, 0), type, reponse);
-  return reponse.fichier.has_value();
+  FichierOuvert ouvert(fd, 0);
+  struct stat etat {};
+  if (::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode)) return false;
+  ServirFichier(FichierOuvert(ouvert.Ceder(), static_cast<std::uint64_t>(etat.st_size)), type, reponse);
+  return true;
 }
 
 void ServirFichier(FichierOuvert fichier, std::string_view type, TReponseHttp& reponse) {
-  boost::beast::file f;
-  f.native_handle(fichier.Ceder());
-  http::file_body::value_type corps;
-  boost::beast::error_code ec;
-  corps.reset(std::move(f), ec);
-  if (ec) {
-    reponse.fichier.reset();
-    return;
-  }
-  reponse.fichier = std::move(corps);
+  reponse.fichier.emplace(std::move(fichier));
   reponse.fixe = nullptr;
   reponse.message.body().clear();
   reponse.message.result(http::status::ok);

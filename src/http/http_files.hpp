@@ -23,23 +23,6 @@ std::string NettoyerChemin(std::string_view chemin);
 std::optional<std::filesystem::path> FichierDansDossier(const std::filesystem::path& dossier,
                                                         std::string_view relatif);
 
-// A regular file opened for reading, and its size. Closes its descriptor unless handed on.
-class FichierOuvert {
- public:
-  FichierOuvert(int fd, std::uint64_t taille) : fd_(fd), taille_(taille) {}
-  FichierOuvert(FichierOuvert&& autre) noexcept : fd_(std::exchange(autre.fd_, -1)), taille_(autre.taille_) {}
-  FichierOuvert& operator=(FichierOuvert&&) = delete;
-  ~FichierOuvert();
-
-  std::uint64_t Taille() const { return taille_; }
-  // The descriptor, now the caller's.
-  int Ceder() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-  std::uint64_t taille_;
-};
-
 // The same file as `FichierDansDossier` finds, opened: the kernel resolves the path and keeps it
 // inside the folder in one step (Linux 5.6 and later; the path check and an open otherwise).
 std::optional<FichierOuvert> OuvrirFichierDansDossier(const std::string& dossier, std::string_view relatif);

@@ -2,7 +2,6 @@
 // A request as the front and the application sessions see it, and the answer they fill in. The
 // network side builds the one and sends the other; nothing here touches a socket.
 
-#include <boost/beast/http/file_body.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 
@@ -12,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace valdrix {
@@ -46,10 +46,29 @@ struct ReponseFixe {
   std::string_view corps;  // bytes that live as long as the program
 };
 
+// A regular file opened for reading, and its size as it was when opened. Closes its descriptor
+// unless handed on.
+class FichierOuvert {
+ public:
+  FichierOuvert(int fd, std::uint64_t taille) : fd_(fd), taille_(taille) {}
+  FichierOuvert(FichierOuvert&& autre) noexcept : fd_(std::exchange(autre.fd_, -1)), taille_(autre.taille_) {}
+  FichierOuvert& operator=(FichierOuvert&& autre) noexcept;
+  ~FichierOuvert();
+
+  std::uint64_t Taille() const { return taille_; }
+  int Descripteur() const { return fd_; }
+  // The descriptor, now the caller's.
+  int Ceder() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+  std::uint64_t taille_;
+};
+
 struct TReponseHttp {
   http::response<http::string_body> message;  // status, headers and a text body
   // When set, the body is this file instead of the text.
-  std::optional<http::file_body::value_type> fichier;
+  std::optional<FichierOuvert> fichier;
   // When set, the answer is this one; `message` then holds only the headers of this request
   // (a cookie it sets).
   const ReponseFixe* fixe = nullptr;

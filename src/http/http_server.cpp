@@ -256,7 +256,7 @@ class TServeurHttp::Connexion : public std::enable_shared_from_this<Connexion> {
       return Envoyer(std::move(m));
     }
     if (reponse.fichier) {
-      const std::uint64_t taille = reponse.fichier->size();
+      const std::uint64_t taille = reponse.fichier->Taille();
       if (tete) {
         m.body().clear();
         m.content_length(taille);
@@ -382,7 +382,7 @@ class TServeurHttp::Connexion : public std::enable_shared_from_this<Connexion> {
   // write time limit, as a piece of any other answer.
   void EcrireFichier() {
     const int prise = stream_.socket().native_handle();
-    const int fichier = corpsFichier_->file().native_handle();
+    const int fichier = corpsFichier_->Descripteur();
     while (restantFichier_ > 0) {
       const std::size_t morceau = std::min<std::uint64_t>(restantFichier_, 1 << 20);
       const ssize_t n = ::sendfile(prise, fichier, &positionFichier_, morceau);
@@ -459,7 +459,7 @@ class TServeurHttp::Connexion : public std::enable_shared_from_this<Connexion> {
   std::string adresse_;
   std::string enteteFixe_;
   std::string_view corpsFixe_;
-  std::optional<http::file_body::value_type> corpsFichier_;
+  std::optional<FichierOuvert> corpsFichier_;
   off_t positionFichier_ = 0;
   std::uint64_t restantFichier_ = 0;
   asio::steady_timer minuterie_{stream_.get_executor()};

@@ -56,6 +56,27 @@ TEST(FichierDansDossier, StaysInsideTheFolder) {
   EXPECT_FALSE(OuvrirFichierDansDossier("", "a.jpg"));
 }
 
+// The folder's descriptor is kept from one file to the next: a folder removed is not found any
+// more, and one made anew under the same name serves its own files.
+TEST(FichierDansDossier, AFolderMadeAnewIsSeenAtOnce) {
+  DossierTest d;
+  d.Ecrire("dossier/a.jpg", "A");
+  const std::string dossier = (d.Chemin() / "dossier").string();
+  ASSERT_TRUE(OuvrirFichierDansDossier(dossier, "a.jpg"));
+  fs::remove_all(dossier);
+  EXPECT_FALSE(OuvrirFichierDansDossier(dossier, "a.jpg"));
+  d.Ecrire("dossier/a.jpg", "AAA");
+  d.Ecrire("dossier/b.jpg", "BB");
+  ASSERT_TRUE(OuvrirFichierDansDossier(dossier, "a.jpg"));
+  fs::remove_all(dossier);
+  d.Ecrire("dossier/b.jpg", "BBBB");
+  const auto b = OuvrirFichierDansDossier(dossier, "b.jpg");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->Taille(), 4u);
+  const auto a = OuvrirFichierDansDossier(dossier, "a.jpg");
+  EXPECT_FALSE(a) << "the first folder's file";
+}
+
 TEST(CheminsSurs, NoRequestPathReachesAFileOutsideTheFolders) {
   auto partage = std::make_shared<SessionEssai::Partage>();
   FabriquesSessions f;
