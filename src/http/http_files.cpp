@@ -130,6 +130,14 @@ int OuvrirSous(const std::string& dossier, const std::string& chemin) {
   }
 }
 
+// The descriptor as a regular file with its size; closed, and nullopt, when it is anything else.
+std::optional<FichierOuvert> FichierRegulier(int fd) {
+  FichierOuvert fichier(fd, 0);
+  struct stat etat {};
+  if (::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode)) return std::nullopt;
+  return FichierOuvert(fichier.Ceder(), static_cast<std::uint64_t>(etat.st_size));
+}
+
 }  // namespace
 
 std::optional<fs::path> FichierDansDossier(const fs::path& dossier, std::string_view relatif) {
@@ -178,10 +186,7 @@ std::optional<FichierOuvert> OuvrirFichierDansDossier(const std::string& dossier
     fd = ::open(trouve->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
   }
-  FichierOuvert fichier(fd, 0);
-  struct stat etat {};
-  if (::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode)) return std::nullopt;
-  return FichierOuvert(fichier.Ceder(), static_cast<std::uint64_t>(etat.st_size));
+  return FichierRegulier(fd);
 }
 
 std::string ExtensionMajuscule(std::string_view chemin) {
@@ -213,10 +218,9 @@ std::string TypeMimeFichier(std::string_view chemin) {
 bool ServirFichier(const fs::path& fichier, std::string_view type, TReponseHttp& reponse) {
   const int fd = ::open(fichier.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
-  FichierOuvert ouvert(fd, 0);
-  struct stat etat {};
-  if (::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode)) return false;
-  ServirFichier(FichierOuvert(ouvert.Ceder(), static_cast<std::uint64_t>(etat.st_size)), type, reponse);
+  auto ouvert = FichierRegulier(fd);
+  if (!ouvert) return false;
+  ServirFichier(std::move(*ouvert), type, reponse);
   return true;
 }
 
